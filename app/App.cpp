@@ -1,0 +1,55 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "app/Session.h"
+#include "engine/core/Log.h"
+
+namespace tw::app {
+
+int RunScenario(const Options& o);
+
+static void SetLogLevel(const std::string& level) {
+  spdlog::set_pattern("[%l] %v");
+  spdlog::set_level(spdlog::level::from_str(level));
+}
+
+static int RunHeadless(const Options& o) {
+  Session s(o);
+  try {
+    s.Start(o.scene.empty() ? "MainScene" : o.scene);
+  } catch (const ContentError& e) {
+    std::cerr << "timberwatch: the game's content has errors:\n" << e.what() << "\n";
+    return 1;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  double seconds = o.seconds < 0 ? 10.0 : o.seconds;
+  float dt = 1.0f / static_cast<float>(o.fps);
+  int64_t frames = 0;
+  double simulated = 0;
+  // Whole frames until the simulated time is reached, on the virtual clock.
+  int64_t target = static_cast<int64_t>(seconds * o.fps + 0.5);
+  while (frames < target && !s.world().quitRequested()) {
+    s.world().Frame(dt);
+    ++frames;
+  }
+  simulated = static_cast<double>(frames) / o.fps;
+  s.Shutdown();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("headless: %lld frames, %.2f simulated seconds, %.3f wall seconds\n", static_cast<long long>(frames),
+              simulated, wall);
+  return 0;
+}
+
+int Run(const Options& o) {
+  SetLogLevel(o.logLevel);
+  if (!o.scenarioFile.empty()) return RunScenario(o);
+  if (o.headless) return RunHeadless(o);
+  // No window yet: play headless until the renderer lands.
+  std::cerr << "timberwatch: no window support in this build, running headless\n";
+  return RunHeadless(o);
+}
+
+}  // namespace tw::app

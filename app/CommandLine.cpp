@@ -1,0 +1,63 @@
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "app/App.h"
+
+namespace tw::app {
+
+std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
+  Options o;
+  CLI::App cli{"Timberwatch: chop, mine, build and hold the towers.", "timberwatch"};
+  cli.set_version_flag("--version", "Timberwatch 0.1");
+  cli.add_flag("--headless", o.headless, "Run without a window, on the virtual clock");
+  cli.add_option("--seconds", o.seconds, "Stop after this many simulated seconds")->check(CLI::NonNegativeNumber);
+  cli.add_option("--fps", o.fps, "Frames per simulated second when headless (default 120)")->check(CLI::Range(1, 1000));
+  cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default 1)");
+  cli.add_option("--save-dir", o.saveDir, "Directory of the save (default $XDG_DATA_HOME/timberwatch)");
+  cli.add_flag("--new-game", o.newGame, "Move the current save aside as a dated backup and start fresh");
+  cli.add_flag("--dev", o.dev, "Enable the developer keys");
+  cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+  cli.add_option("--scene", o.scene, "Start in this scene instead of the title screen");
+  cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
+  cli.add_option("--data", o.dataDir, "Directory of the game's content (default: found beside the program)");
+  auto* scenario = cli.add_subcommand("scenario", "Run a scenario file headless and check its expectations");
+  scenario->add_option("file", o.scenarioFile, "The scenario file (JSON)")->required()->check(CLI::ExistingFile);
+  scenario->add_option("--scene", o.scene, "Scene to run it in (default: the file's, else MainScene)");
+  scenario->add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
+  scenario->add_option("--seed", o.seed, "Seed of the game's random numbers");
+  scenario->add_option("--save-dir", o.saveDir, "Directory of the save (default: a fresh temporary one)");
+  scenario->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+  scenario->add_flag("--dev", o.dev, "Enable the developer keys");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    exitCode = cli.exit(e);
+    return std::nullopt;
+  } catch (const CLI::CallForVersion& e) {
+    exitCode = cli.exit(e);
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "timberwatch: " << e.what() << "\n\n" << cli.help();
+    exitCode = 2;
+    return std::nullopt;
+  }
+  return o;
+}
+
+std::string FindDataDir(const char* argv0) {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("TIMBERWATCH_DATA"); env && *env) return env;
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  for (fs::path p = exe.parent_path(); !p.empty(); p = p.parent_path()) {
+    if (fs::is_directory(p / "data" / "scenes")) return (p / "data").string();
+    if (p == p.root_path()) break;
+  }
+  return std::string(TW_SOURCE_DIR) + "/data";
+}
+
+}  // namespace tw::app

@@ -1,0 +1,7 @@
+#include "app/App.h"
+
+namespace tw::app {
+
+int RunScenario(const Options&) { return 1; }
+
+}  // namespace tw::app

@@ -1,0 +1,48 @@
+#pragma once
+// One run of the game: the world, its content and systems, the save. Used by the play loops,
+// the scenario runner and tests, so all of them start the game the same way.
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "engine/content/Content.h"
+#include "engine/core/World.h"
+
+namespace tw::app {
+
+class Session {
+ public:
+  explicit Session(const Options& o);
+  ~Session();
+
+  // Loads content (throws ContentError) and the given scene.
+  void Start(const std::string& scene);
+  // Ends the run as the app would on quit (quit hooks, final save) and frees the world.
+  void Shutdown();
+  // Quit, then start the same scene again on the same save: a relaunch of the app.
+  void Restart();
+
+  World& world() { return *world_; }
+  ContentDB& content() { return *content_; }
+  const Options& options() const { return options_; }
+  const std::string& sceneName() const { return scene_; }
+  // The save directory in use.
+  const std::string& saveDir() const { return saveDir_; }
+
+ private:
+  void CreateWorld();
+
+  Options options_;
+  std::string scene_;
+  std::string saveDir_;
+  std::unique_ptr<ContentDB> content_;
+  std::unique_ptr<World> world_;
+};
+
+// Engine systems every world gets (tweens, physics, store, ...), in frame order.
+void InstallEngineSystems(World& w, const Options& o, const std::string& saveDir);
+
+// The default save directory: $XDG_DATA_HOME/timberwatch or ~/.local/share/timberwatch.
+std::string DefaultSaveDir();
+
+}  // namespace tw::app

@@ -1,0 +1,240 @@
+#include "engine/content/Fields.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/content/Asset.h"
+#include "engine/content/Content.h"
+
+namespace tw {
+
+std::string ReadContext::Where() const {
+  std::string p;
+  for (auto& s : path) {
+    if (!p.empty() && s.front() != '[') p += '.';
+    p += s;
+  }
+  return p.empty() ? "(top)" : p;
+}
+
+std::string DescribeJson(const Json& j) {
+  std::string text = j.dump();
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  const char* kind = "a value";
+  switch (j.type()) {
+    case Json::value_t::null: kind = "null"; break;
+    case Json::value_t::boolean: kind = "a boolean"; break;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: kind = "a whole number"; break;
+    case Json::value_t::number_float: kind = "a number"; break;
+    case Json::value_t::string: kind = "a string"; break;
+    case Json::value_t::array: kind = "a list"; break;
+    case Json::value_t::object: kind = "an object"; break;
+    default: break;
+  }
+  return std::string(kind) + " " + text;
+}
+
+void ReadContext::Fail(const std::string& expected, const Json& got) const {
+  throw ContentError(file + ": " + Where() + ": expected " + expected + ", got " + DescribeJson(got));
+}
+
+void ReadContext::FailText(const std::string& message) const {
+  throw ContentError(file + ": " + Where() + ": " + message);
+}
+
+void Fields::CheckUnknown(std::string_view typeName, std::initializer_list<std::string_view> reserved) const {
+  if (mode_ != Mode::Read || !in_->is_object()) return;
+  for (auto it = in_->begin(); it != in_->end(); ++it) {
+    const std::string& key = it.key();
+    if (std::find(reserved.begin(), reserved.end(), key) != reserved.end()) continue;
+    bool known = std::any_of(seen_.begin(), seen_.end(), [&](const char* n) { return key == n; });
+    if (known) continue;
+    std::string names;
+    for (const char* n : seen_) names += (names.empty() ? "" : ", ") + std::string(n);
+    ReadContext::Scope s(*rctx_, key);
+    rctx_->FailText("unknown field '" + key + "' of " + std::string(typeName) +
+                    (names.empty() ? " (it has no fields)" : " (known: " + names + ")"));
+  }
+}
+
+// ------------------------------------------------------------------ colour
+
+static int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void Codec<Color>::Read(const Json& j, Color& v, ReadContext& c) {
+  const char* expected = "a colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] in 0..1)";
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+      float ch[4] = {1, 1, 1, 1};
+      for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
+        if (hi < 0 || lo < 0) c.Fail(expected, j);
+        ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+      }
+      v = Color(ch[0], ch[1], ch[2], ch[3]);
+      return;
+    }
+    c.Fail(expected, j);
+  }
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float ch[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_number()) c.Fail(expected, j);
+      ch[i] = j[i].get<float>();
+    }
+    v = Color(ch[0], ch[1], ch[2], ch[3]);
+    return;
+  }
+  c.Fail(expected, j);
+}
+
+Json Codec<Color>::Write(const Color& v, WriteContext&) {
+  auto b = [](float f) { return static_cast<int>(std::lround(Clamp01(f) * 255.0f)); };
+  char buf[16];
+  if (v.a >= 0.999f)
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", b(v.r), b(v.g), b(v.b));
+  else
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b(v.r), b(v.g), b(v.b), b(v.a));
+  return buf;
+}
+
+// ------------------------------------------------------------------ references
+
+void ReadObjectReference(const Json& j, ReadContext& c, std::function<std::string(GameObject*)> bind) {
+  if (j.is_null()) return;
+  const char* expected = "an object reference {\"object\": \"Path/To/Object\"} or null";
+  if (!j.is_object()) c.Fail(expected, j);
+  auto it = j.find("object");
+  if (it == j.end() || !it->is_string()) c.Fail(expected, j);
+  for (auto k = j.begin(); k != j.end(); ++k)
+    if (k.key() != "object") c.Fail(expected, j);
+  c.fixups.push_back({c.Where(), it->get<std::string>(), c.base, std::move(bind)});
+}
+
+std::string ObjectPathFor(const GameObject* target, const GameObject* base) {
+  if (base) {
+    if (target == base) return ".";
+    std::vector<const GameObject*> chain;
+    for (const GameObject* g = target; g; g = g->parent()) {
+      if (g == base) {
+        std::string p;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) p += (p.empty() ? "" : "/") + (*it)->name;
+        return p;
+      }
+      chain.push_back(g);
+    }
+    return "/" + target->path();  // outside the subtree: absolute
+  }
+  return target->path();
+}
+
+Json WriteObjectReference(const GameObject* target, const WriteContext& w) {
+  return Json{{"object", ObjectPathFor(target, w.base)}};
+}
+
+Asset* ReadAssetReference(const Json& j, ReadContext& c) {
+  if (j.is_null()) return nullptr;
+  const char* expected = "an asset reference {\"asset\": \"Name\"} or null";
+  if (!j.is_object() || j.size() != 1 || !j.contains("asset") || !j["asset"].is_string()) c.Fail(expected, j);
+  std::string name = j["asset"].get<std::string>();
+  Asset* a = c.resolver ? c.resolver->FindAsset(name) : nullptr;
+  if (!a) c.FailText("dangling reference: no asset named '" + name + "'");
+  return a;
+}
+
+Json WriteAssetReference(const Asset* a) {
+  if (!a) return nullptr;
+  return Json{{"asset", a->name}};
+}
+
+const std::string& TemplateRef::name() const {
+  static const std::string empty;
+  return ptr ? ptr->name : empty;
+}
+
+void Codec<TemplateRef>::Read(const Json& j, TemplateRef& v, ReadContext& c) {
+  v.ptr = nullptr;
+  if (j.is_null()) return;
+  const char* expected = "a template reference {\"template\": \"Name\"} or null";
+  if (!j.is_object() || j.size() != 1 || !j.contains("template") || !j["template"].is_string())
+    c.Fail(expected, j);
+  std::string name = j["template"].get<std::string>();
+  v.ptr = c.resolver ? c.resolver->FindTemplate(name) : nullptr;
+  if (!v.ptr) c.FailText("dangling reference: no template named '" + name + "'");
+}
+
+Json Codec<TemplateRef>::Write(const TemplateRef& v, WriteContext&) {
+  if (!v.ptr) return nullptr;
+  return Json{{"template", v.ptr->name}};
+}
+
+// ------------------------------------------------------------------ live access
+
+bool ReadField(Component& c, std::string_view path, Json& out) {
+  size_t cut = path.find_first_of(".[");
+  std::string_view head = path.substr(0, cut);
+  Json value;
+  Fields f = Fields::Finder(head, &value, nullptr, nullptr);
+  c.Reflect(f);
+  if (!f.found()) return false;
+  std::string_view rest = cut == std::string_view::npos ? std::string_view{} : path.substr(cut);
+  while (!rest.empty()) {
+    if (rest.front() == '.') {
+      rest.remove_prefix(1);
+      size_t n = rest.find_first_of(".[");
+      std::string key(rest.substr(0, n));
+      if (!value.is_object() || !value.contains(key)) return false;
+      Json next = value[key];
+      value = std::move(next);
+      rest = n == std::string_view::npos ? std::string_view{} : rest.substr(n);
+    } else if (rest.front() == '[') {
+      size_t close = rest.find(']');
+      if (close == std::string_view::npos) return false;
+      size_t idx = std::stoul(std::string(rest.substr(1, close - 1)));
+      if (!value.is_array() || idx >= value.size()) return false;
+      Json next = value[idx];
+      value = std::move(next);
+      rest.remove_prefix(close + 1);
+    } else {
+      return false;
+    }
+  }
+  out = std::move(value);
+  return true;
+}
+
+bool WriteField(Component& c, std::string_view name, const Json& value, std::string* error) {
+  ReadContext ctx;
+  ctx.file = std::string(c.TypeName());
+  ctx.resolver = ContentDB::Current();
+  Fields f = Fields::Finder(name, nullptr, &value, &ctx);
+  try {
+    c.Reflect(f);
+    for (auto& fx : ctx.fixups) {
+      GameObject* g = c.world().Find(fx.objectPath);
+      if (!g) throw ContentError("no object at '" + fx.objectPath + "'");
+      std::string e = fx.bind(g);
+      if (!e.empty()) throw ContentError(e);
+    }
+  } catch (const ContentError& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  if (!f.found() && error) *error = "no field '" + std::string(name) + "' on " + c.TypeName();
+  return f.found();
+}
+
+MethodCall FindMethod(Component& c, std::string_view name) {
+  Fields f = Fields::MethodFinder(name);
+  c.Reflect(f);
+  return f.takeMethod();
+}
+
+}  // namespace tw

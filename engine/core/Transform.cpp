@@ -1,0 +1,149 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace tw {
+
+void Transform::MarkDirty() {
+  if (dirty_) return;  // a dirty node's descendants are dirty too
+  dirty_ = true;
+  for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+  localRotation_ = glm::normalize(q);
+  MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+const Mat4& Transform::localToWorld() const {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    Transform* p = parent();
+    world_ = p ? p->localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+
+Quat Transform::rotation() const {
+  Quat q = localRotation_;
+  for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
+  return q;
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+  return s;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+  Transform* par = parent();
+  SetLocalPosition(par ? par->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const Quat& q) {
+  Transform* par = parent();
+  SetLocalRotation(par ? glm::inverse(par->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
+  Vec3 d = worldPoint - position();
+  if (glm::dot(d, d) < 1e-12f) return;
+  SetRotation(LookRotation(d, up));
+}
+
+Transform* Transform::parent() const {
+  GameObject* p = gameObject()->parent_;
+  return p ? p->transform_ : nullptr;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  gameObject()->SetParentInternal(newParent ? newParent->gameObject() : nullptr, -1);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
+    SetLocalScale(Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z));
+  } else {
+    MarkDirty();
+    dirty_ = true;
+    for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
+  }
+}
+
+int Transform::childCount() const { return static_cast<int>(gameObject()->children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+  auto& ch = gameObject()->children_;
+  if (index < 0 || index >= static_cast<int>(ch.size())) return nullptr;
+  return ch[index]->transform_;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  GameObject* g = gameObject()->FindChild(path);
+  return g ? g->transform_ : nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+  GameObject* g = gameObject();
+  auto& v = g->parent_ ? g->parent_->children_ : g->scene_->roots_;
+  for (size_t i = 0; i < v.size(); ++i)
+    if (v[i].get() == g) return static_cast<int>(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+  GameObject* g = gameObject();
+  if (!g->parent_ && !g->scene_) return;
+  auto& v = g->parent_ ? g->parent_->children_ : g->scene_->roots_;
+  int cur = GetSiblingIndex();
+  index = std::clamp(index, 0, static_cast<int>(v.size()) - 1);
+  if (cur == index) return;
+  auto self = std::move(v[cur]);
+  v.erase(v.begin() + cur);
+  v.insert(v.begin() + index, std::move(self));
+}
+
+void Transform::SetAsLastSibling() {
+  GameObject* g = gameObject();
+  if (!g->parent_ && !g->scene_) return;
+  auto& v = g->parent_ ? g->parent_->children_ : g->scene_->roots_;
+  SetSiblingIndex(static_cast<int>(v.size()) - 1);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent())
+    if (t == other) return true;
+  return false;
+}
+
+Transform* Transform::root() const {
+  const Transform* t = this;
+  while (t->parent()) t = t->parent();
+  return const_cast<Transform*>(t);
+}
+
+}  // namespace tw

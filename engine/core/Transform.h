@@ -1,0 +1,76 @@
+#pragma once
+// Position, rotation and scale of a GameObject relative to its parent; world values derived.
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace tw {
+
+class Transform final : public Component {
+ public:
+  const char* TypeName() const override { return "Transform"; }
+
+  // Local values.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(EulerDegrees(deg)); }
+
+  // World values.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
+  void SetEulerAngles(const Vec3& deg) { SetRotation(EulerDegrees(deg)); }
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
+  const Mat4& localToWorld() const;
+  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+  void SetForward(const Vec3& f) { SetRotation(LookRotation(f)); }
+
+  void LookAt(const Vec3& worldPoint, const Vec3& up = kUp);
+  void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
+  void Rotate(const Vec3& eulerDeg) { SetLocalRotation(localRotation_ * EulerDegrees(eulerDeg)); }
+
+  Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+  Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
+  Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+  // Hierarchy.
+  Transform* parent() const;
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const;
+  Transform* GetChild(int index) const;
+  // Finds a descendant by a path of names ("Model/Axe").
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform* other) const;
+  Transform* root() const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void MarkDirty();
+
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  mutable Mat4 world_{1.0f};
+  mutable bool dirty_ = true;
+};
+
+}  // namespace tw

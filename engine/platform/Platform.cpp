@@ -1,0 +1,1 @@
+// The SDL2 window and the headless platform live here.

@@ -1,0 +1,1 @@
+// The renderer lives here (OpenGL 3.3 core).
