@@ -88,9 +88,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
     SetLocalScale(Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z));
   } else {
+    dirty_ = false;  // force the walk: the new parent changes every world value below
     MarkDirty();
-    dirty_ = true;
-    for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
   }
 }
 

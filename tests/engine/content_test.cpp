@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/Content.h"
+#include "engine/content/Registry.h"
+
+using namespace tw;
+
+namespace {
+
+enum class Kind { wood = 0, stone = 1, gold = 4 };
+}  // namespace
+
+template <> struct tw::EnumNames<Kind> {
+  static std::span<const EnumEntry<Kind>> entries() {
+    static const EnumEntry<Kind> e[] = {{Kind::wood, "wood"}, {Kind::stone, "stone"}, {Kind::gold, "gold"}};
+    return e;
+  }
+};
+
+namespace {
+
+struct Price {
+  Kind kind = Kind::wood;
+  int amount = 0;
+  void Reflect(Fields& f) { f("kind", kind)("amount", amount); }
+};
+
+class TestTable : public Asset {
+  TW_ASSET(TestTable)
+ public:
+  std::vector<Price> prices;
+  TestTable* next = nullptr;
+  void Reflect(Fields& f) override { f("prices", prices)("next", next); }
+  void Validate(ContentIssues& v) const override {
+    for (size_t i = 0; i < prices.size(); ++i)
+      if (prices[i].amount < 0) v.Error("prices[" + std::to_string(i) + "].amount", "expected a price of 0 or more");
+  }
+};
+TW_REGISTER_ASSET(TestTable);
+
+class Node : public Behaviour {
+  TW_COMPONENT(Node)
+ public:
+  int id = 0;
+  float speed = 1;
+  Color tint;
+  ObjectRef<Transform> point;
+  ObjectRef<Node> other;
+  TestTable* table = nullptr;
+  TemplateRef piece;
+  int calls = 0;
+  std::string lastArg;
+  void Hit(std::string what) {
+    ++calls;
+    lastArg = what;
+  }
+  void Reflect(Fields& f) override {
+    f("id", id)("speed", speed)("tint", tint)("point", point)("other", other)("table", table)("piece", piece);
+    f.Method("Hit", this, &Node::Hit);
+  }
+};
+TW_REGISTER_COMPONENT(Node);
+
+}  // namespace
+
+static Json J(const char* text) { return Json::parse(text); }
+
+static std::string LoadError(ContentDB& db, World& w, const Json& scene) {
+  db.AddScene("S", scene, "scenes/S.json");
+  try {
+    db.LoadScene(w, "S");
+  } catch (const ContentError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Content, SceneWithTemplatesOverridesAndReferences) {
+  World w;
+  ContentDB db;
+  db.AddAsset("Prices", J(R"({"type": "TestTable", "prices": [{"kind": "gold", "amount": 3}], "next": {"asset": "Prices"}})"));
+  db.FinishAssets();
+  db.AddTemplate("Piece", J(R"({"name": "Piece"})"));
+  db.AddTemplate("Tree", J(R"({"name": "Tree", "components": [{"type": "Node", "point": {"object": "Top"},
+      "piece": {"template": "Piece"}}], "children": [{"name": "Top", "position": [0, 2, 0]}]})"));
+  db.AddScene("S", J(R"({"objects": [
+      {"name": "Forest", "children": [
+        {"template": "Tree", "name": "T1", "position": [5, 0, 0], "set": {"Node": {"id": 7, "tint": "#ff000080"}}},
+        {"name": "Spot", "components": [{"type": "Node", "other": {"object": "Forest/T1"}, "table": {"asset": "Prices"}}]}
+      ]}]})"));
+  db.LoadScene(w, "S");
+  Node* t1 = w.Find("Forest/T1")->GetComponent<Node>();
+  EXPECT_EQ(t1->id, 7);
+  EXPECT_FLOAT_EQ(t1->tint.r, 1.0f);
+  EXPECT_NEAR(t1->tint.a, 128 / 255.0f, 1e-6);
+  ASSERT_TRUE(t1->point);
+  EXPECT_NEAR(t1->point->position().y, 2, 1e-5);
+  EXPECT_NEAR(t1->point->position().x, 5, 1e-5);
+  EXPECT_EQ(t1->piece.name(), "Piece");
+  Node* spot = w.Find("Forest/Spot")->GetComponent<Node>();
+  EXPECT_EQ(spot->other.get(), t1);
+  ASSERT_NE(spot->table, nullptr);
+  EXPECT_EQ(spot->table->prices[0].kind, Kind::gold);
+  EXPECT_EQ(spot->table->next, spot->table);
+
+  // Copies of templates and of live objects.
+  GameObject* copy = Instantiate(t1->piece, Vec3(1, 2, 3), Quat(1, 0, 0, 0));
+  EXPECT_EQ(copy->templateName, "Piece");
+  EXPECT_NEAR(copy->transform().position().z, 3, 1e-5);
+  GameObject* clone = Instantiate(w.Find("Forest/T1"), Vec3(0, 0, 9), Quat(1, 0, 0, 0));
+  Node* cn = clone->GetComponent<Node>();
+  EXPECT_EQ(cn->id, 7);
+  ASSERT_TRUE(cn->point);
+  EXPECT_EQ(cn->point->gameObject()->parent(), clone);  // relative references follow the copy
+
+  // Methods by name with constant arguments.
+  auto call = FindMethod(*t1, "Hit");
+  ASSERT_TRUE(call);
+  call(Json::array({"axe"}));
+  EXPECT_EQ(t1->lastArg, "axe");
+  Json v;
+  EXPECT_TRUE(ReadField(*t1, "id", v));
+  EXPECT_EQ(v, 7);
+}
+
+TEST(Content, ErrorsNameFilePathAndWhatWasExpected) {
+  struct Case {
+    const char* scene;
+    std::vector<std::string> mustContain;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "Node", "sped": 2}]}]})",
+       {"scenes/S.json", "objects[0].components[0].sped", "unknown field 'sped' of Node", "speed"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Node", "id": "seven"}]}]})",
+       {"scenes/S.json", "objects[0].components[0].id", "expected a whole number", "\"seven\""}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nod"}]}]})",
+       {"objects[0].components[0].type", "unknown component type 'Nod'"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Node", "point": {"object": "Nowhere"}}]}]})",
+       {"objects[0].components[0].point", "dangling reference", "Nowhere"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Node", "table": {"asset": "Missing"}}]}]})",
+       {"objects[0].components[0].table", "no asset named 'Missing'"}},
+      {R"({"objects": [{"template": "Ghost"}]})", {"objects[0].template", "no template named 'Ghost'"}},
+      {R"({"objects": [{"name": "A", "colour": 1}]})", {"objects[0].colour", "unknown field 'colour' of an object"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Node", "tint": "red"}]}]})",
+       {"objects[0].components[0].tint", "expected a colour"}},
+  };
+  for (const Case& c : cases) {
+    World w;
+    ContentDB db;
+    std::string err = LoadError(db, w, J(c.scene));
+    for (const std::string& part : c.mustContain) EXPECT_NE(err.find(part), std::string::npos) << err << "\n  lacks: " << part;
+  }
+}
+
+TEST(Content, AssetErrorsAndValidation) {
+  ContentDB db;
+  db.AddAsset("T", J(R"({"type": "TestTable", "prices": [{"kind": "diamond"}]})"), "assets/T.json");
+  try {
+    db.FinishAssets();
+    FAIL() << "expected an error";
+  } catch (const ContentError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find("assets/T.json: prices[0].kind: expected one of wood, stone, gold"), std::string::npos) << m;
+  }
+  ContentDB db2;
+  db2.AddAsset("T", J(R"({"type": "TestTable", "prices": [{"amount": -1}]})"), "assets/T.json");
+  try {
+    db2.FinishAssets();
+    FAIL() << "expected an error";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("assets/T.json: prices[0].amount: expected a price of 0 or more"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_THROW(db2.AddAsset("U", J(R"({"type": "Nope"})")), ContentError);
+}
+
+TEST(Content, ShippedDataLoads) {
+  World w;
+  ContentDB db(std::string(TW_SOURCE_DIR) + "/data");
+  db.Load();
+  db.LoadScene(w, "MainScene");
+  w.Advance(0.5);
+  EXPECT_FALSE(w.scene().roots().empty());
+}
