@@ -6,12 +6,15 @@
 
 #include "app/Session.h"
 #include "engine/core/Log.h"
+#include <spdlog/sinks/stdout_color_sinks.h>
 
 namespace tw::app {
 
 int RunScenario(const Options& o);
 
 static void SetLogLevel(const std::string& level) {
+  // Logs go to standard error: standard output carries the summary line and scenario dumps.
+  if (!spdlog::get("timberwatch")) spdlog::set_default_logger(spdlog::stderr_color_mt("timberwatch"));
   spdlog::set_pattern("[%l] %v");
   spdlog::set_level(spdlog::level::from_str(level));
 }

@@ -16,6 +16,7 @@ std::string DefaultSaveDir() {
 
 Session::Session(const Options& o) : options_(o) {
   saveDir_ = o.saveDir.empty() ? DefaultSaveDir() : o.saveDir;
+  if (options_.dataDir.empty()) options_.dataDir = FindDataDir("");
 }
 
 Session::~Session() { Shutdown(); }
@@ -28,13 +29,17 @@ void Session::CreateWorld() {
   content_->InstallSceneLoader(*world_);
 }
 
-void Session::Start(const std::string& scene) {
-  scene_ = scene;
+void Session::Prepare() {
   if (!content_) {
     content_ = std::make_unique<ContentDB>(options_.dataDir);
     content_->Load();
   }
-  CreateWorld();
+  if (!world_) CreateWorld();
+}
+
+void Session::Start(const std::string& scene) {
+  scene_ = scene;
+  Prepare();
   content_->LoadScene(*world_, scene_);
 }
 

@@ -15,7 +15,9 @@ class Session {
   explicit Session(const Options& o);
   ~Session();
 
-  // Loads content (throws ContentError) and the given scene.
+  // Loads content (throws ContentError) and opens the world and its save, with no scene yet.
+  void Prepare();
+  // Prepare() if needed, then loads the given scene.
   void Start(const std::string& scene);
   // Ends the run as the app would on quit (quit hooks, final save) and frees the world.
   void Shutdown();

@@ -1,0 +1,35 @@
+#pragma once
+// Scenario files: scripted, deterministic headless sessions that check what the game did.
+// The format is documented in docs/scenarios.md.
+#include <functional>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/App.h"
+#include "engine/core/Math.h"
+
+namespace tw {
+class World;
+class GameObject;
+}
+
+namespace tw::app {
+
+// Exit codes: 0 every expectation held; 1 a failed expectation or a bad step; 2 a bad file.
+int RunScenarioFile(const Options& o, std::ostream& out, std::ostream& err);
+
+// Hooks the screen layers fill in: where a UI element or a world point is on the screen,
+// and writing the last frame to a PNG. Unset hooks make the steps that need them fail clearly.
+struct ScenarioHooks {
+  static inline std::function<bool(World&, GameObject&, Vec2&)> uiElementCenter;
+  static inline std::function<bool(World&, const Vec3&, Vec2&)> worldToScreen;
+  static inline std::function<bool(World&, const std::string&)> screenshot;
+};
+
+// Reads a path of the scenario language ("prefs:KEY", "field:Obj/Path:Component.field",
+// "count:TEMPLATE", "events:Name") in the running world. Returns false with `error` set when the
+// path does not name anything.
+bool ReadScenarioPath(World* w, const std::string& path, nlohmann::json& out, std::string& error);
+
+}  // namespace tw::app

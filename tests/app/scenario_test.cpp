@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Scenario.h"
+
+namespace fs = std::filesystem;
+using tw::app::Options;
+
+namespace {
+
+fs::path WriteTemp(const std::string& name, const std::string& text) {
+  fs::path p = fs::temp_directory_path() / ("tw-scenario-" + std::to_string(::getpid()) + "-" + name);
+  std::ofstream(p) << text;
+  return p;
+}
+
+int RunFile(const fs::path& file, std::string& out, std::string& err) {
+  Options o;
+  o.scenarioFile = file.string();
+  o.logLevel = "warn";
+  std::ostringstream so, se;
+  int code = tw::app::RunScenarioFile(o, so, se);
+  out = so.str();
+  err = se.str();
+  return code;
+}
+
+}  // namespace
+
+// Every shipped scenario passes.
+TEST(Scenarios, ShippedScenarioFilesPass) {
+  fs::path dir = fs::path(TW_SOURCE_DIR) / "tests" / "scenarios";
+  int ran = 0;
+  for (auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".json") continue;
+    std::string out, err;
+    EXPECT_EQ(RunFile(e.path(), out, err), 0) << e.path() << "\n" << err;
+    ++ran;
+  }
+  EXPECT_GT(ran, 0);
+}
+
+TEST(Scenarios, FailuresNameStepPathExpectedAndActual) {
+  struct Case {
+    const char* steps;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"([{"prefs": {"woodCoin": 4}}, {"wait": 0.1}, {"expect": {"prefs:woodCoin": 5}}])", 1,
+       "step 2: expect prefs:woodCoin: expected 5, actual 4"},
+      {R"([{"wait": 0.1}, {"jump": 1}])", 1, "step 1: unknown step 'jump'"},
+      {R"([{"expect": {"field:Nowhere:Transform.position": 1}}])", 1, "step 0: expect: no object at 'Nowhere'"},
+      {R"([{"expect": {"bogus:thing": 1}}])", 1, "step 0: expect: unknown path kind 'bogus'"},
+      {R"([{"call": "Island:Nothing.Do"}])", 1, "step 0: call: object 'Island' has no component Nothing"},
+  };
+  for (const Case& c : cases) {
+    fs::path f = WriteTemp("case.json", std::string(R"({"scene": "MainScene", "steps": )") + c.steps + "}");
+    std::string out, err;
+    EXPECT_EQ(RunFile(f, out, err), c.code) << c.steps;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    fs::remove(f);
+  }
+}
+
+TEST(Scenarios, PrefsSurviveRestartAndDumpWritesOneJsonLine) {
+  fs::path f = WriteTemp("restart.json", R"({"steps": [
+      {"prefs": {"woodCoin": 7, "name": "x"}},
+      {"wait": 0.05}, {"restart": true},
+      {"expect": {"prefs:woodCoin": 7, "prefs:name": "x", "prefs:missing": null,
+                  "field:Island:GameObject.active": true}},
+      {"dump": ["prefs:woodCoin"]}, {"quit": true},
+      {"expect": {"prefs:woodCoin": 7}}]})");
+  std::string out, err;
+  EXPECT_EQ(RunFile(f, out, err), 0) << err;
+  EXPECT_NE(out.find(R"({"prefs:woodCoin":7,"step":4})"), std::string::npos) << out;
+  fs::remove(f);
+}
+
+// The command line itself: a failed expect exits 1 with the message on standard error.
+TEST(Scenarios, CommandLineExitCodes) {
+  fs::path f = WriteTemp("cli.json", R"({"steps": [{"expect": {"prefs:woodCoin": 3}}]})");
+  std::string cmd = std::string(TW_BINARY) + " scenario " + f.string() + " --log-level off 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string text;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) text += buf;
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(text.find("step 0: expect prefs:woodCoin: expected 3, actual null"), std::string::npos) << text;
+  fs::remove(f);
+
+  std::string bad = std::string(TW_BINARY) + " --no-such-flag >/dev/null 2>&1";
+  EXPECT_EQ(WEXITSTATUS(system(bad.c_str())), 2);
+  std::string headless = std::string(TW_BINARY) + " --headless --seconds 5 --save-dir " +
+                         (fs::temp_directory_path() / ("tw-cli-save-" + std::to_string(::getpid()))).string() + " --log-level off";
+  p = popen(headless.c_str(), "r");
+  text.clear();
+  while (fgets(buf, sizeof buf, p)) text += buf;
+  EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
+  EXPECT_NE(text.find("headless: 600 frames, 5.00 simulated seconds"), std::string::npos) << text;
+}
