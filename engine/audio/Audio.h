@@ -1,7 +1,7 @@
 #pragma once
 // Numbered audio channels over a clip library. A channel plays one clip at a time: playing on it
 // again cuts what it played, while different channels overlap. Channels 0-5 belong to the game's
-// sound manager, the effect channels follow, the music loop has a channel of its own.
+// sound manager, the effect channels follow (one per effect kind), the music loop has the last channel.
 //
 // Mute works like a silenced player: the clip keeps running at volume 0, so a muted music loop
 // is heard again as soon as it is unmuted.
@@ -17,7 +17,7 @@
 
 namespace tw {
 
-inline constexpr int kAudioChannels = 16;
+inline constexpr int kAudioChannels = 24;
 inline constexpr int kFirstEffectChannel = 6;
 inline constexpr int kMusicChannel = kAudioChannels - 1;
 
