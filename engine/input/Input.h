@@ -16,6 +16,7 @@ struct VirtualJoystick {
   Vec2 knob{0, 0};           // screen pixels, clamped to the joystick radius
   float radiusPixels = 120;  // how far the knob travels
   Vec2 direction{0, 0};      // x right, y up (screen up = +1)
+  bool active = false;       // something steers it: a drag, arrow keys, the stick or a script
   float Horizontal() const { return direction.x; }
   float Vertical() const { return direction.y; }
 };
@@ -47,6 +48,11 @@ class Input {
   static Vec2 GamepadStick();
   static Vec2 ScreenSize();
   static const VirtualJoystick& Joystick();
+  // The joystick is being steered: the pointer is down, or keys, the stick or a script move it.
+  // Game code that asks "is the screen held" for steering asks this, so every source walks.
+  static bool JoystickHeld();
+  // Knob travel in pixels for a screen size: a fixed share of the shorter side.
+  static float JoystickRadiusFor(Vec2 screenPixels);
 
   // Called once per frame by the input system, before any behaviour runs: turns this frame's
   // events into the pressed/released flags and updates the joystick.
