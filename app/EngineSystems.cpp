@@ -1,7 +1,10 @@
 #include "app/Session.h"
+#include "engine/tween/Tween.h"
 
 namespace tw::app {
 
-void InstallEngineSystems(World&, const Options&, const std::string&) {}
+void InstallEngineSystems(World& w, const Options&, const std::string&) {
+  w.AddSystem<TweenSystem>();
+}
 
 }  // namespace tw::app
