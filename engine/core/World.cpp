@@ -35,7 +35,7 @@ void World::UnloadScene() {
   // Roots are torn down back to front so that later objects go first, as children do.
   while (!scene_->roots_.empty()) DestroyImmediate(scene_->roots_.back().get());
   destroys_.clear();
-  for (auto& s : systems_) s->SceneUnloaded(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded(*this);
   scene_->name.clear();
 }
 
@@ -364,7 +364,7 @@ void World::Frame(float dt) {
   Time::time += Time::deltaTime;
   ++Time::frameCount;
 
-  for (auto& s : systems_) s->BeginFrame(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);
   RunStarts();
 
   fixedAccumulator_ += Time::deltaTime;
@@ -377,7 +377,7 @@ void World::Frame(float dt) {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i)
       if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
-    for (auto& s : systems_) s->FixedStep(*this, Time::fixedDeltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(*this, Time::fixedDeltaTime);
     Time::inFixedStep = false;
     fixedAccumulator_ -= Time::fixedDeltaTime;
     ++steps;
@@ -391,18 +391,18 @@ void World::Frame(float dt) {
   for (size_t i = 0; i < n; ++i)
     if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->Update();
   ResumeSequences();
-  for (auto& s : systems_) s->Update(*this, Time::deltaTime);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update(*this, Time::deltaTime);
   n = behaviours_.size();
   for (size_t i = 0; i < n; ++i)
     if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
-  for (auto& s : systems_) s->LateUpdate(*this, Time::deltaTime);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate(*this, Time::deltaTime);
 
   ProcessDestroys();
   if (behavioursHaveHoles_) {
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     behavioursHaveHoles_ = false;
   }
-  for (auto& s : systems_) s->EndFrame(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame(*this);
 
   if (!pendingScene_.empty()) {
     std::string name = std::move(pendingScene_);
@@ -424,13 +424,13 @@ void World::Advance(double seconds, int fps) {
 void World::Pause(bool paused) {
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationPause(paused);
-  for (auto& s : systems_) s->Paused(*this, paused);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Paused(*this, paused);
 }
 
 void World::Focus(bool focused) {
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationFocus(focused);
-  for (auto& s : systems_) s->Focused(*this, focused);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Focused(*this, focused);
 }
 
 void World::Quit() {
@@ -439,7 +439,7 @@ void World::Quit() {
   quitRequested_ = true;
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationQuit();
-  for (auto& s : systems_) s->Quitting(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Quitting(*this);
 }
 
 }  // namespace tw
