@@ -1,7 +1,10 @@
 #include "app/Session.h"
+#include "engine/prefs/PrefsSystem.h"
 
 namespace tw::app {
 
-void InstallEngineSystems(World&, const Options&, const std::string&) {}
+void InstallEngineSystems(World& w, const Options&, const std::string& saveDir) {
+  w.AddSystem<PrefsSystem>(saveDir);
+}
 
 }  // namespace tw::app
