@@ -3,8 +3,6 @@
 
 namespace tw::app {
 
-void InstallEngineSystems(World& w, const Options&, const std::string& saveDir) {
-  w.AddSystem<PrefsSystem>(saveDir);
-}
+void InstallEngineSystems(World& w, const Options&, const std::string& saveDir) { w.AddSystem<PrefsSystem>(saveDir); }
 
 }  // namespace tw::app

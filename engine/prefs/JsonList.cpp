@@ -21,8 +21,8 @@ void Refuse(std::string_view key, const std::string& text, const std::string& pr
   std::string backup = JsonListBackupKey(key);
   std::string why = problem;
   if (std::string own = ContextFor(key).file + ": "; why.rfind(own, 0) == 0) why.erase(0, own.size());
-  log::warn("saved list '{}' is not used ({}); the authored list stays, the saved text is kept under '{}'", key,
-            why, backup);
+  log::warn("saved list '{}' is not used ({}); the authored list stays, the saved text is kept under '{}'", key, why,
+            backup);
   Prefs::SetString(backup, text);
 }
 

@@ -29,7 +29,8 @@ ReadContext ContextFor(std::string_view key);
 
 // Replaces `out` with the list saved under `key`; false (and `out` untouched) when there is
 // none or it is refused.
-template <class T> bool LoadJsonList(std::string_view key, std::vector<T>& out) {
+template <class T>
+bool LoadJsonList(std::string_view key, std::vector<T>& out) {
   std::string text;
   Json doc;
   if (!jsonlist::ReadWrapper(key, text, doc)) return false;
@@ -50,7 +51,8 @@ template <class T> bool LoadJsonList(std::string_view key, std::vector<T>& out) 
   return true;
 }
 
-template <class T> void SaveJsonList(std::string_view key, const std::vector<T>& list) {
+template <class T>
+void SaveJsonList(std::string_view key, const std::vector<T>& list) {
   WriteContext w;
   Json doc = Json::object();
   doc["list"] = Codec<std::vector<T>>::Write(list, w);

@@ -35,7 +35,8 @@ std::string MoveAside(const std::string& file, const char* tag) {
   std::string base = file + "." + tag + "-" + Timestamp();
   std::string target = base;
   std::error_code ec;
-  for (int n = 1; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) target = base + "-" + std::to_string(n);
+  for (int n = 1; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+    target = base + "-" + std::to_string(n);
   fs::rename(file, target, ec);
   if (ec) {
     log::error("could not move '{}' aside to '{}': {}", file, target, ec.message());
@@ -71,6 +72,8 @@ std::string ErrorText(sqlite3* db, int rc) {
   return sqlite3_errstr(rc);
 }
 
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
 }  // namespace
 
 PrefStore::PrefStore() = default;
@@ -92,7 +95,8 @@ PrefStore::PrefStore(const std::string& dir) {
   }
 
   std::string problem;
-  if (OpenFile(problem)) return;
+  bool inUse = false;
+  if (OpenFile(problem, inUse)) return;
 
   // Closed without a checkpoint and keeping the log: the bad file and its log are kept as found.
   if (db_) {
@@ -102,6 +106,14 @@ PrefStore::PrefStore(const std::string& dir) {
   }
   CloseDb();
   values_.clear();
+  if (inUse) {
+    // Another running game holds it: not ours to move, and not broken.
+    notice_ =
+        "Progress is not saved this run: the save '" + path_ + "' is in use by another running game (" + problem + ").";
+    log::error("{}", notice_);
+    path_.clear();
+    return;
+  }
   std::string moved = MoveAside(path_, "corrupt");
   if (moved.empty()) {
     notice_ = "Progress is not saved this run: the save '" + path_ + "' cannot be read (" + problem +
@@ -114,7 +126,7 @@ PrefStore::PrefStore(const std::string& dir) {
             "' and a new game starts.";
   log::warn("{}", notice_);
   std::string again;
-  if (!OpenFile(again)) {
+  if (!OpenFile(again, inUse)) {
     CloseDb();
     values_.clear();
     notice_ += " A new save cannot be made either (" + again + "): progress is not saved this run.";
@@ -139,15 +151,16 @@ std::string PrefStore::MoveAsideForNewGame(const std::string& dir) {
   return moved;
 }
 
-bool PrefStore::OpenFile(std::string& problem) {
+bool PrefStore::OpenFile(std::string& problem, bool& inUse) {
+  inUse = false;
   // Made here first so that sqlite (and its -wal/-shm, which copy the file's mode) never
   // creates it world-readable.
+  ::chmod(path_.c_str(), 0600);  // also lets a save left read-only open again
   int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     problem = std::string("cannot open the file: ") + std::strerror(errno);
     return false;
   }
-  ::fchmod(fd, 0600);
   ::close(fd);
 
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -155,10 +168,10 @@ bool PrefStore::OpenFile(std::string& problem) {
     problem = ErrorText(db_, rc);
     return false;
   }
-  sqlite3_busy_timeout(db_, 250);
   std::string mode;
   if ((rc = ExecFirst(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
     problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
     return false;
   }
   if (mode != "wal") {
@@ -171,6 +184,7 @@ bool PrefStore::OpenFile(std::string& problem) {
   std::string check;
   if ((rc = ExecFirst(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) {
     problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
     return false;
   }
   if (check != "ok") {
@@ -181,18 +195,24 @@ bool PrefStore::OpenFile(std::string& problem) {
                  "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
                  "WITHOUT ROWID");
   if (rc == SQLITE_OK)
-    rc = sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
-                            SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    rc = sqlite3_prepare_v3(db_,
+                            "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &erase_, nullptr);
   if (rc != SQLITE_OK) {
     problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
     return false;
   }
-  return LoadAll(problem);
+  if (!LoadAll(problem, inUse)) return false;
+  // Opening fails at once on a lock (another game runs on this save); a commit may wait a little.
+  sqlite3_busy_timeout(db_, 20);
+  return true;
 }
 
-bool PrefStore::LoadAll(std::string& problem) {
+bool PrefStore::LoadAll(std::string& problem, bool& inUse) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
   if (rc != SQLITE_OK) {
@@ -221,6 +241,7 @@ bool PrefStore::LoadAll(std::string& problem) {
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) {
     problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
     return false;
   }
   return true;
@@ -264,7 +285,7 @@ std::string PrefStore::GetString(std::string_view key, std::string_view def) con
 void PrefStore::MarkDirty(Map::iterator it) {
   if (it->second.dirty) return;
   it->second.dirty = true;
-  dirty_.push_back(&it->first);
+  dirty_.push_back(&*it);
 }
 
 void PrefStore::Set(std::string_view key, Value value) {
@@ -281,7 +302,7 @@ void PrefStore::Set(std::string_view key, Value value) {
 void PrefStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
-  if (it->second.dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), &it->first));
+  if (it->second.dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), &*it));
   deleted_.push_back(it->first);
   values_.erase(it);
 }
@@ -302,7 +323,7 @@ void PrefStore::ForEach(const std::function<void(const std::string&, const Value
 bool PrefStore::Commit() {
   if (!dirty()) return true;
   auto clean = [this] {
-    for (const std::string* k : dirty_) values_.find(*k)->second.dirty = false;
+    for (auto* kv : dirty_) kv->second.dirty = false;
     dirty_.clear();
     deleted_.clear();
     clearAll_ = false;
@@ -325,8 +346,8 @@ bool PrefStore::Commit() {
     rc = step(erase_);
   }
   for (size_t i = 0; rc == SQLITE_OK && i < dirty_.size(); ++i) {
-    const std::string& key = *dirty_[i];
-    const Value& v = values_.find(key)->second.value;
+    const std::string& key = dirty_[i]->first;
+    const Value& v = dirty_[i]->second.value;
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (const int* n = std::get_if<int>(&v)) {
       sqlite3_bind_int(upsert_, 2, kInt);

@@ -76,14 +76,15 @@ class PrefStore {
   };
   using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
 
-  bool OpenFile(std::string& problem);
-  bool LoadAll(std::string& problem);
+  // False with the reason; `inUse` when another process holds the file (not a broken file).
+  bool OpenFile(std::string& problem, bool& inUse);
+  bool LoadAll(std::string& problem, bool& inUse);
   void CloseDb();
   void MarkDirty(Map::iterator it);
 
   Map values_;
-  // Dirty entries, by their key inside the map (node addresses are stable).
-  std::vector<const std::string*> dirty_;
+  // Dirty entries of the map (node addresses are stable until erased).
+  std::vector<Map::value_type*> dirty_;
   std::vector<std::string> deleted_;
   bool clearAll_ = false;
   bool commitFailing_ = false;

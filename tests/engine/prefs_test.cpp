@@ -1,6 +1,9 @@
+#include "engine/prefs/Prefs.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +16,11 @@
 #include <optional>
 #include <sstream>
 
+#include "app/Session.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/JsonList.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsSystem.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +127,8 @@ TEST(PrefStore, KilledMidRunKeepsTheLastWholeFrame) {
     int status = 0;
     waitpid(child, &status, 0);
     close(pipeFd[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself, status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer stopped by itself, status " << status;
     ASSERT_GE(reported, lastFrame + 30);
 
     PrefStore reopened(dir.str());
@@ -264,21 +268,58 @@ TEST(PrefStore, UnreadableSaveIsMovedAsideAndTheGameStartsFresh) {
   }
 }
 
-TEST(PrefStore, NewGameKeepsTheOldSaveAsABackup) {
+// A save held by another running game is neither broken nor ours: it is left alone.
+TEST(PrefStore, SaveHeldByAnotherGameIsLeftAlone) {
+  TempDir dir;
+  { PrefStore(dir.str()).SetInt("a", 1); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path / "save.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 2", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  {
+    PrefStore s(dir.str());
+    EXPECT_FALSE(s.persistent());
+    EXPECT_NE(s.startupNotice().find("in use by another running game"), std::string::npos) << s.startupNotice();
+    s.SetInt("a", 5);
+  }
+  EXPECT_TRUE(dir.FilesStartingWith("save.sqlite.corrupt-").empty());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(PrefStore(dir.str()).GetInt("a"), 2) << "the other game's save was touched";
+}
+
+// --new-game drops the old save once per run of the program; a restart inside the run keeps
+// playing the new save.
+TEST(PrefStore, NewGameFlagMovesTheSaveAsideOncePerRun) {
   TempDir dir;
   EXPECT_EQ(PrefStore::MoveAsideForNewGame(dir.str()), "") << "no save, nothing to move";
   {
-    PrefStore s(dir.str());
-    s.SetInt("TowerState11", 3);
+    PrefStore old(dir.str());
+    old.SetInt("TowerState11", 3);
   }
-  std::string backup = PrefStore::MoveAsideForNewGame(dir.str());
-  EXPECT_NE(backup.find("save.sqlite.backup-"), std::string::npos) << backup;
-  PrefStore fresh(dir.str());
-  EXPECT_FALSE(fresh.HasKey("TowerState11"));
-  fs::rename(backup, dir.path / "old");
-  fs::create_directory(dir.path / "copy");
-  fs::rename(dir.path / "old", dir.path / "copy" / "save.sqlite");
-  EXPECT_EQ(PrefStore((dir.path / "copy").string()).GetInt("TowerState11"), 3) << "the backup is a whole save";
+  tw::app::Options o;
+  o.dataDir = TW_SOURCE_DIR "/data";
+  o.saveDir = dir.str();
+  o.newGame = true;
+  tw::app::Session session(o);
+  session.Start("MainScene");
+  EXPECT_FALSE(tw::Prefs::HasKey("TowerState11"));
+  auto backups = dir.FilesStartingWith("save.sqlite.backup-");
+  ASSERT_EQ(backups.size(), 1u);
+  TempDir copy;
+  fs::copy_file(dir.path / backups[0], copy.path / "save.sqlite");
+  EXPECT_EQ(PrefStore(copy.str()).GetInt("TowerState11"), 3) << "the backup is not the whole old save";
+  tw::Prefs::SetInt("TowerState11", 1);
+  session.world().Frame(1.0f / 120);
+  session.Restart();
+  EXPECT_EQ(tw::Prefs::GetInt("TowerState11"), 1);
+  session.Shutdown();
+
+  tw::app::Session again(o);
+  again.Start("MainScene");
+  EXPECT_EQ(tw::Prefs::GetInt("TowerState11"), 1) << "a second session of the same run dropped the new save";
+  EXPECT_EQ(dir.FilesStartingWith("save.sqlite.backup-").size(), 1u);
 }
 
 // ------------------------------------------------------------------ JSON lists
@@ -318,7 +359,8 @@ TEST(JsonList, RoundTripsAndBindsObjectsByPathInTheNextRun) {
     list[0] = {4, {1.5f, 0, -2.25f}, "first \"quoted\"", island.tree, {island.rock, island.tree}};
     list[1] = {9, {0, 3, 0}, "", nullptr, {}};
     tw::SaveJsonList("CoinDataList", list);
-    EXPECT_EQ(tw::Prefs::GetString("CoinDataList").rfind(R"({"list":[)", 0), 0u) << tw::Prefs::GetString("CoinDataList");
+    EXPECT_EQ(tw::Prefs::GetString("CoinDataList").rfind(R"({"list":[)", 0), 0u)
+        << tw::Prefs::GetString("CoinDataList");
     world.Pause(true);
   }
   // The next run builds its scene anew: the records must reach the new objects.
