@@ -2,17 +2,20 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/Haptics.h"
 #include "engine/input/InputSystem.h"
+#include "engine/prefs/PrefsSystem.h"
 #include "engine/tween/Tween.h"
 
 namespace tw::app {
 
 // Frame order matters: input first, the store's commit last.
-void InstallEngineSystems(World& w, const Options& o, const std::string&) {
+void InstallEngineSystems(World& w, const Options& o, const std::string& saveDir) {
   w.AddSystem<InputSystem>();
   w.AddSystem<TweenSystem>();
   // Silent until the window loop installs the sound device (InstallSdlAudio / InstallSdlRumble).
   w.AddSystem<AudioSystem>()->SetLibrary(SoundLibraryFor(o.dataDir));
   w.AddSystem<HapticsSystem>();
+  // The store's end-of-frame commit writes whatever any system or behaviour set in the frame.
+  w.AddSystem<PrefsSystem>(saveDir);
 }
 
 }  // namespace tw::app

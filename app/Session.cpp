@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "game/Game.h"
 
 namespace tw::app {
@@ -29,7 +32,21 @@ void Session::CreateWorld() {
   content_->InstallSceneLoader(*world_);
 }
 
+// --new-game starts one fresh save per run of the program: a restart inside the run (or a
+// second session on the same directory) must keep playing the new save, not drop it again.
+static void StartNewGameOnce(const std::string& saveDir) {
+  static std::mutex m;
+  static std::set<std::string> done;
+  std::lock_guard lock(m);
+  std::error_code ec;
+  std::string key = std::filesystem::weakly_canonical(saveDir, ec).string();
+  if (ec) key = saveDir;
+  if (!done.insert(key).second) return;
+  PrefStore::MoveAsideForNewGame(saveDir);
+}
+
 void Session::Prepare() {
+  if (options_.newGame && !world_) StartNewGameOnce(saveDir_);
   if (!content_) {
     content_ = std::make_unique<ContentDB>(options_.dataDir);
     content_->Load();

@@ -1,0 +1,56 @@
+#include "engine/prefs/JsonList.h"
+
+#include "engine/content/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace tw {
+
+std::string JsonListBackupKey(std::string_view key) { return std::string(key) + "_backup"; }
+
+namespace jsonlist {
+
+ReadContext ContextFor(std::string_view key) {
+  ReadContext ctx;
+  ctx.file = "saved list '" + std::string(key) + "'";
+  ctx.resolver = ContentDB::Current();
+  return ctx;
+}
+
+void Refuse(std::string_view key, const std::string& text, const std::string& problem) {
+  std::string backup = JsonListBackupKey(key);
+  std::string why = problem;
+  if (std::string own = ContextFor(key).file + ": "; why.rfind(own, 0) == 0) why.erase(0, own.size());
+  log::warn("saved list '{}' is not used ({}); the authored list stays, the saved text is kept under '{}'", key, why,
+            backup);
+  Prefs::SetString(backup, text);
+}
+
+bool ReadWrapper(std::string_view key, std::string& text, Json& doc) {
+  if (!Prefs::HasKey(key)) return false;
+  text = Prefs::GetString(key);
+  if (text.empty()) return false;
+  doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    Refuse(key, text, "the text is not valid JSON");
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("list")) {
+    Refuse(key, text, "expected an object with a field \"list\", got " + DescribeJson(doc));
+    return false;
+  }
+  return true;
+}
+
+std::string BindReferences(ReadContext& ctx) {
+  World* world = World::Current();
+  for (auto& fx : ctx.fixups) {
+    GameObject* g = world ? world->Find(fx.objectPath) : nullptr;
+    if (!g) return ctx.file + ": " + fx.where + ": no object at '" + fx.objectPath + "'";
+    if (std::string e = fx.bind(g); !e.empty()) return ctx.file + ": " + fx.where + ": " + e;
+  }
+  return {};
+}
+
+}  // namespace jsonlist
+}  // namespace tw

@@ -1,0 +1,380 @@
+#include "engine/prefs/PrefStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace tw {
+
+namespace {
+
+enum : int { kInt = 0, kFloat = 1, kString = 2 };
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// Renames `file` (and its -wal, -shm) to file.TAG-YYYYMMDD-HHMMSS; "" on failure.
+std::string MoveAside(const std::string& file, const char* tag) {
+  std::string base = file + "." + tag + "-" + Timestamp();
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+    target = base + "-" + std::to_string(n);
+  fs::rename(file, target, ec);
+  if (ec) {
+    log::error("could not move '{}' aside to '{}': {}", file, target, ec.message());
+    return {};
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code e2;
+    if (fs::exists(file + suffix, e2)) fs::rename(file + suffix, target + suffix, e2);
+    if (e2) log::error("could not move '{}{}' aside: {}", file, suffix, e2.message());
+  }
+  return target;
+}
+
+// Runs `sql` and gives the first column of its first row (if any).
+int ExecFirst(sqlite3* db, const char* sql, std::string* first = nullptr) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  bool gotRow = false;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (!gotRow && first) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      *first = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    gotRow = true;
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+  if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
+  return sqlite3_errstr(rc);
+}
+
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+}  // namespace
+
+PrefStore::PrefStore() = default;
+
+PrefStore::PrefStore(const std::string& dir) {
+  path_ = FileIn(dir);
+  std::error_code ec;
+  bool existed = fs::exists(dir, ec);
+  if (!existed) {
+    fs::create_directories(dir, ec);
+    if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+  if (ec || !fs::is_directory(dir)) {
+    notice_ = "Progress is not saved this run: the save directory '" + dir + "' cannot be created (" +
+              (ec ? ec.message() : std::string("not a directory")) + ").";
+    log::error("{}", notice_);
+    path_.clear();
+    return;
+  }
+
+  std::string problem;
+  bool inUse = false;
+  if (OpenFile(problem, inUse)) return;
+
+  // Closed without a checkpoint and keeping the log: the bad file and its log are kept as found.
+  if (db_) {
+    int one = 1;
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &one);
+  }
+  CloseDb();
+  values_.clear();
+  if (inUse) {
+    // Another running game holds it: not ours to move, and not broken.
+    notice_ =
+        "Progress is not saved this run: the save '" + path_ + "' is in use by another running game (" + problem + ").";
+    log::error("{}", notice_);
+    path_.clear();
+    return;
+  }
+  std::string moved = MoveAside(path_, "corrupt");
+  if (moved.empty()) {
+    notice_ = "Progress is not saved this run: the save '" + path_ + "' cannot be read (" + problem +
+              ") and cannot be moved aside.";
+    log::error("{}", notice_);
+    path_.clear();
+    return;
+  }
+  notice_ = "The save '" + path_ + "' could not be read (" + problem + "). It was kept as '" + moved +
+            "' and a new game starts.";
+  log::warn("{}", notice_);
+  std::string again;
+  if (!OpenFile(again, inUse)) {
+    CloseDb();
+    values_.clear();
+    notice_ += " A new save cannot be made either (" + again + "): progress is not saved this run.";
+    log::error("{}", notice_);
+    path_.clear();
+  }
+}
+
+PrefStore::~PrefStore() {
+  Commit();
+  CloseDb();
+}
+
+std::string PrefStore::FileIn(const std::string& dir) { return (fs::path(dir) / "save.sqlite").string(); }
+
+std::string PrefStore::MoveAsideForNewGame(const std::string& dir) {
+  std::string file = FileIn(dir);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {};
+  std::string moved = MoveAside(file, "backup");
+  if (!moved.empty()) log::info("new game: the previous save is kept as '{}'", moved);
+  return moved;
+}
+
+bool PrefStore::OpenFile(std::string& problem, bool& inUse) {
+  inUse = false;
+  // Made here first so that sqlite (and its -wal/-shm, which copy the file's mode) never
+  // creates it world-readable.
+  ::chmod(path_.c_str(), 0600);  // also lets a save left read-only open again
+  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    problem = std::string("cannot open the file: ") + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    problem = ErrorText(db_, rc);
+    return false;
+  }
+  std::string mode;
+  if ((rc = ExecFirst(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
+    problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
+    return false;
+  }
+  if (mode != "wal") {
+    problem = "cannot use a write-ahead journal (journal mode " + mode + ")";
+    return false;
+  }
+  // A kill loses nothing committed (the log is written before COMMIT returns); only a power cut
+  // may drop the last few commits, and never leaves a torn file.
+  ExecFirst(db_, "PRAGMA synchronous=NORMAL");
+  std::string check;
+  if ((rc = ExecFirst(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) {
+    problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
+    return false;
+  }
+  if (check != "ok") {
+    problem = "integrity check failed: " + check;
+    return false;
+  }
+  rc = ExecFirst(db_,
+                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+                 "WITHOUT ROWID");
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db_,
+                            "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &erase_, nullptr);
+  if (rc != SQLITE_OK) {
+    problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
+    return false;
+  }
+  if (!LoadAll(problem, inUse)) return false;
+  // Opening fails at once on a lock (another game runs on this save); a commit may wait a little.
+  sqlite3_busy_timeout(db_, 20);
+  return true;
+}
+
+bool PrefStore::LoadAll(std::string& problem, bool& inUse) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    problem = ErrorText(db_, rc);
+    return false;
+  }
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    int type = sqlite3_column_int(st, 1);
+    int stored = sqlite3_column_type(st, 2);
+    Value v;
+    if (type == kInt && stored == SQLITE_INTEGER) {
+      v = static_cast<int>(sqlite3_column_int64(st, 2));
+    } else if (type == kFloat && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+      v = static_cast<float>(sqlite3_column_double(st, 2));
+    } else if (type == kString && stored == SQLITE_TEXT) {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      v = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 2)));
+    } else {
+      log::warn("save '{}': key '{}' holds a value of an unknown kind; it reads as absent", path_, key);
+      continue;
+    }
+    values_[std::move(key)] = Entry{std::move(v), false};
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    problem = ErrorText(db_, rc);
+    inUse = IsBusy(rc);
+    return false;
+  }
+  return true;
+}
+
+void PrefStore::CloseDb() {
+  if (upsert_) sqlite3_finalize(upsert_);
+  if (erase_) sqlite3_finalize(erase_);
+  upsert_ = erase_ = nullptr;
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+// ------------------------------------------------------------------ values
+
+const PrefStore::Value* PrefStore::Get(std::string_view key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? nullptr : &it->second.value;
+}
+
+bool PrefStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+int PrefStore::GetInt(std::string_view key, int def) const {
+  const Value* v = Get(key);
+  const int* i = v ? std::get_if<int>(v) : nullptr;
+  return i ? *i : def;
+}
+
+float PrefStore::GetFloat(std::string_view key, float def) const {
+  const Value* v = Get(key);
+  const float* f = v ? std::get_if<float>(v) : nullptr;
+  return f ? *f : def;
+}
+
+std::string PrefStore::GetString(std::string_view key, std::string_view def) const {
+  const Value* v = Get(key);
+  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string(def);
+}
+
+void PrefStore::MarkDirty(Map::iterator it) {
+  if (it->second.dirty) return;
+  it->second.dirty = true;
+  dirty_.push_back(&*it);
+}
+
+void PrefStore::Set(std::string_view key, Value value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), Entry{std::move(value), false}).first;
+  } else {
+    if (it->second.value == value) return;
+    it->second.value = std::move(value);
+  }
+  MarkDirty(it);
+}
+
+void PrefStore::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  if (it->second.dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), &*it));
+  deleted_.push_back(it->first);
+  values_.erase(it);
+}
+
+void PrefStore::DeleteAll() {
+  values_.clear();
+  dirty_.clear();
+  deleted_.clear();
+  clearAll_ = true;
+}
+
+void PrefStore::ForEach(const std::function<void(const std::string&, const Value&)>& fn) const {
+  for (auto& [k, e] : values_) fn(k, e.value);
+}
+
+// ------------------------------------------------------------------ commit
+
+bool PrefStore::Commit() {
+  if (!dirty()) return true;
+  auto clean = [this] {
+    for (auto* kv : dirty_) kv->second.dirty = false;
+    dirty_.clear();
+    deleted_.clear();
+    clearAll_ = false;
+  };
+  if (!db_) {
+    clean();
+    return true;
+  }
+
+  auto step = [this](sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && clearAll_) rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+  for (size_t i = 0; rc == SQLITE_OK && i < deleted_.size(); ++i) {
+    sqlite3_bind_text(erase_, 1, deleted_[i].data(), static_cast<int>(deleted_[i].size()), SQLITE_STATIC);
+    rc = step(erase_);
+  }
+  for (size_t i = 0; rc == SQLITE_OK && i < dirty_.size(); ++i) {
+    const std::string& key = dirty_[i]->first;
+    const Value& v = dirty_[i]->second.value;
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const int* n = std::get_if<int>(&v)) {
+      sqlite3_bind_int(upsert_, 2, kInt);
+      sqlite3_bind_int(upsert_, 3, *n);
+    } else if (const float* f = std::get_if<float>(&v)) {
+      sqlite3_bind_int(upsert_, 2, kFloat);
+      sqlite3_bind_double(upsert_, 3, *f);
+    } else {
+      const std::string& s = std::get<std::string>(v);
+      sqlite3_bind_int(upsert_, 2, kString);
+      sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+    rc = step(upsert_);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string why = ErrorText(db_, rc);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Once per failing streak: the changes stay dirty and are tried again every frame.
+    if (!commitFailing_) log::error("saving to '{}' failed ({}); will keep trying", path_, why);
+    commitFailing_ = true;
+    return false;
+  }
+  if (commitFailing_) log::info("saving to '{}' works again", path_);
+  commitFailing_ = false;
+  clean();
+  return true;
+}
+
+}  // namespace tw

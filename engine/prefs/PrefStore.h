@@ -1,0 +1,99 @@
+#pragma once
+// The saved key/value store: every key lives in memory, writes mark keys dirty, and Commit()
+// writes all of them to <dir>/save.sqlite in one transaction (WAL journal), so a crash loses at
+// most the writes since the last commit and the file is never half-written.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tw {
+
+class PrefStore {
+ public:
+  using Value = std::variant<int, float, std::string>;
+
+  // In memory only: nothing reaches a disk (tests, and the game before any save is open).
+  PrefStore();
+  // Opens <dir>/save.sqlite, creating the directory (0700) and the file (0600). A file that
+  // cannot be opened, is not a database or fails its integrity check is moved aside as
+  // save.sqlite.corrupt-YYYYMMDD-HHMMSS and a fresh store starts; startupNotice() says so.
+  // When not even a fresh file can be made the store stays in memory (and says so).
+  explicit PrefStore(const std::string& dir);
+  ~PrefStore();  // commits what is still dirty
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  int GetInt(std::string_view key, int def = 0) const;
+  float GetFloat(std::string_view key, float def = 0) const;
+  std::string GetString(std::string_view key, std::string_view def = "") const;
+  // The stored value, or null when the key is absent.
+  const Value* Get(std::string_view key) const;
+  bool HasKey(std::string_view key) const;
+
+  void SetInt(std::string_view key, int value) { Set(key, Value(value)); }
+  void SetFloat(std::string_view key, float value) { Set(key, Value(value)); }
+  void SetString(std::string_view key, std::string_view value) { Set(key, Value(std::string(value))); }
+  void Set(std::string_view key, Value value);
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Writes every dirty key, deletion and clear in one transaction. Nothing dirty: no work.
+  // On failure the changes stay dirty for the next commit and false is returned.
+  bool Commit();
+  bool dirty() const { return !dirty_.empty() || !deleted_.empty() || clearAll_; }
+
+  // True when backed by a file.
+  bool persistent() const { return db_ != nullptr; }
+  // The database file ("" in memory).
+  const std::string& path() const { return path_; }
+  // Non-empty when opening had to recover (a moved-aside file): a line for the player.
+  const std::string& startupNotice() const { return notice_; }
+  size_t size() const { return values_.size(); }
+  // Every key and value, in no particular order (debug inspector, tests).
+  void ForEach(const std::function<void(const std::string&, const Value&)>& fn) const;
+
+  // The file name a store in `dir` uses.
+  static std::string FileIn(const std::string& dir);
+  // Moves <dir>/save.sqlite (with its -wal and -shm) aside as save.sqlite.backup-YYYYMMDD-HHMMSS.
+  // Returns the backup's path, or "" when there was no save. Failure is logged, never thrown.
+  static std::string MoveAsideForNewGame(const std::string& dir);
+
+ private:
+  struct Entry {
+    Value value;
+    bool dirty = false;
+  };
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
+
+  // False with the reason; `inUse` when another process holds the file (not a broken file).
+  bool OpenFile(std::string& problem, bool& inUse);
+  bool LoadAll(std::string& problem, bool& inUse);
+  void CloseDb();
+  void MarkDirty(Map::iterator it);
+
+  Map values_;
+  // Dirty entries of the map (node addresses are stable until erased).
+  std::vector<Map::value_type*> dirty_;
+  std::vector<std::string> deleted_;
+  bool clearAll_ = false;
+  bool commitFailing_ = false;
+
+  std::string path_;
+  std::string notice_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* erase_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,432 @@
+#include "engine/prefs/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/Session.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/prefs/JsonList.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/prefs/PrefsSystem.h"
+
+namespace fs = std::filesystem;
+using tw::PrefStore;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "tw-prefs-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string str() const { return path.string(); }
+  std::vector<std::string> FilesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(path))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// Everything logged while it lives.
+struct LogCapture {
+  std::ostringstream text;
+  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(text);
+  LogCapture() { spdlog::default_logger()->sinks().push_back(sink); }
+  ~LogCapture() {
+    auto& s = spdlog::default_logger()->sinks();
+    s.erase(std::remove(s.begin(), s.end(), sink), s.end());
+  }
+  std::string str() const { return text.str(); }
+};
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+int Mode(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 0777);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Padding(int frame) { return std::string(2000 + frame % 100, static_cast<char>('a' + frame % 26)); }
+
+// The writer of the kill test: every frame sets every key to the frame number and commits, going
+// on from whatever the store holds, until it is killed.
+[[noreturn]] void WriteFramesUntilKilled(const std::string& dir, const std::vector<std::string>& keys, int reportFd) {
+  PrefStore store(dir);
+  if (!store.persistent()) _exit(3);
+  for (int frame = store.GetInt("a") + 1;; ++frame) {
+    for (auto& k : keys) {
+      if (k == "padding")
+        store.SetString(k, Padding(frame));
+      else
+        store.SetInt(k, frame);
+    }
+    // The previous frame is reported just before this one commits, so the kill that follows a
+    // report tends to land inside a commit.
+    int committed = frame - 1;
+    if (write(reportFd, &committed, sizeof committed) != sizeof committed) _exit(5);
+    if (!store.Commit()) _exit(4);
+  }
+}
+
+}  // namespace
+
+// A writer process is killed at arbitrary points of its frame loop, several times over the same
+// save: every reopen must find one whole committed frame, never a mix, never an older one.
+TEST(PrefStore, KilledMidRunKeepsTheLastWholeFrame) {
+  TempDir dir;
+  const std::vector<std::string> keys = {"a", "b", "c", "Storage0wood", "TowerState11", "padding", "z"};
+  int lastFrame = 0;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFd[0]);
+      WriteFramesUntilKilled(dir.str(), keys, pipeFd[1]);
+    }
+    close(pipeFd[1]);
+    int reported = 0;
+    while (reported < lastFrame + 30 && read(pipeFd[0], &reported, sizeof reported) == sizeof reported) {
+    }
+    // Varies where in the writer's loop the kill lands; the checks hold wherever it does.
+    [[maybe_unused]] volatile int sink = 0;
+    for (int spin = 0; spin < round * 15000; ++spin) sink = spin;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFd[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer stopped by itself, status " << status;
+    ASSERT_GE(reported, lastFrame + 30);
+
+    PrefStore reopened(dir.str());
+    EXPECT_EQ(reopened.startupNotice(), "");
+    int frame = reopened.GetInt("a", -1);
+    EXPECT_GE(frame, reported) << "a frame reported as committed was lost";
+    for (auto& k : keys) {
+      if (k == "padding")
+        EXPECT_TRUE(reopened.GetString(k) == Padding(frame)) << "the padding is from another frame";
+      else
+        EXPECT_EQ(reopened.GetInt(k, -1), frame) << "key " << k << " is from another frame";
+    }
+    lastFrame = frame;
+  }
+  EXPECT_GT(lastFrame, 0);
+}
+
+TEST(PrefStore, ValuesRoundTripThroughTheFile) {
+  TempDir dir;
+  const std::vector<std::pair<std::string, PrefStore::Value>> cases = {
+      {"zero", 0},
+      {"min", INT_MIN},
+      {"max", INT_MAX},
+      {"tenth", 0.1f},
+      {"huge", -3.4e38f},
+      {"tiny", 1e-40f},
+      {"empty", std::string()},
+      {"json", std::string(R"({"list": [{"id": 1, "name": "O'Brien \"x\""}]})")},
+      {"utf8", std::string("h\xc3\xa9llo \xe2\x9c\x93")},
+      {"nul", std::string("a\0b", 3)},
+      {"Storage0wood", 17},
+  };
+  {
+    PrefStore s(dir.str());
+    for (auto& [k, v] : cases) s.Set(k, v);
+    s.SetString("retyped", "text");
+    s.SetInt("gone", 5);
+    s.Commit();
+    // A later frame: change type, delete, set and delete again before the commit.
+    s.SetInt("retyped", 9);
+    s.DeleteKey("gone");
+    s.SetInt("flicker", 1);
+    s.DeleteKey("flicker");
+    s.Commit();
+  }
+  PrefStore s(dir.str());
+  for (auto& [k, v] : cases) {
+    const PrefStore::Value* got = s.Get(k);
+    ASSERT_NE(got, nullptr) << k;
+    EXPECT_EQ(*got, v) << k;
+  }
+  EXPECT_EQ(s.GetInt("retyped", -1), 9);
+  EXPECT_FALSE(s.HasKey("gone"));
+  EXPECT_FALSE(s.HasKey("flicker"));
+  // A read of the wrong kind gives the default, as an absent key does.
+  EXPECT_EQ(s.GetInt("json", -2), -2);
+  EXPECT_EQ(s.GetString("max", "def"), "def");
+  EXPECT_EQ(s.GetFloat("min", 2.5f), 2.5f);
+
+  // Clearing everything and writing a marker in the same frame keeps only the marker.
+  s.DeleteAll();
+  s.SetInt("FirstStartToGame", 1);
+  s.Commit();
+  PrefStore cleared(dir.str());
+  EXPECT_EQ(cleared.size(), 1u);
+  EXPECT_EQ(cleared.GetInt("FirstStartToGame"), 1);
+}
+
+TEST(PrefStore, SaveFilesArePrivate) {
+  TempDir dir;
+  fs::path saveDir = dir.path / "xdg" / "timberwatch";
+  mode_t old = umask(0);  // even a permissive umask must not open the save to others
+  {
+    PrefStore s(saveDir.string());
+    s.SetInt("a", 1);
+    s.Commit();
+    EXPECT_EQ(Mode(saveDir), 0700);
+    EXPECT_EQ(Mode(saveDir / "save.sqlite"), 0600);
+    EXPECT_EQ(Mode(saveDir / "save.sqlite-wal"), 0600);
+  }
+  // A save left readable by others is tightened on open.
+  fs::permissions(saveDir / "save.sqlite", fs::perms(0644), fs::perm_options::replace);
+  PrefStore again(saveDir.string());
+  umask(old);
+  EXPECT_EQ(Mode(saveDir / "save.sqlite"), 0600);
+  EXPECT_EQ(again.GetInt("a"), 1);
+}
+
+// A save that cannot be read is kept aside byte for byte, the player is told, and the game
+// plays on with a fresh save that works.
+TEST(PrefStore, UnreadableSaveIsMovedAsideAndTheGameStartsFresh) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"garbage bytes", [](const fs::path& f) { WriteBytes(f, std::string(5000, '\x5a') + "not a database"); }},
+      {"a torn header",
+       [](const fs::path& f) { WriteBytes(f, std::string("SQLite format 3\0", 16) + std::string(4080, '\xff')); }},
+      {"a directory in its place", [](const fs::path& f) { fs::create_directories(f / "inner"); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::path file = dir.path / "save.sqlite";
+    c.make(file);
+    bool wasFile = fs::is_regular_file(file);
+    std::string before = wasFile ? ReadBytes(file) : "";
+    WriteBytes(dir.path / "save.sqlite-wal", "stale log");
+
+    LogCapture log;
+    {
+      tw::World world;
+      auto* prefs = world.AddSystem<tw::PrefsSystem>(dir.str());
+      ASSERT_EQ(&tw::Prefs::Store(), &prefs->store());
+      const std::string& notice = tw::Prefs::Store().startupNotice();
+      EXPECT_NE(notice.find("could not be read"), std::string::npos) << notice;
+      EXPECT_NE(notice.find("save.sqlite.corrupt-"), std::string::npos) << notice;
+      EXPECT_NE(log.str().find(notice), std::string::npos) << "the notice is not in the log";
+      EXPECT_TRUE(tw::Prefs::Store().persistent());
+      EXPECT_FALSE(tw::Prefs::HasKey("a"));
+      tw::Prefs::SetInt("a", 7);
+      world.Frame(1.0f / 120);
+    }
+    EXPECT_FALSE(tw::Prefs::Store().persistent()) << "the facade still reaches a closed save";
+
+    auto moved = dir.FilesStartingWith("save.sqlite.corrupt-");
+    ASSERT_GE(moved.size(), 2u) << "the file and its log are both kept";
+    EXPECT_EQ(ReadBytes(dir.path / (moved[0] + "-wal")), "stale log");
+    if (wasFile) {
+      EXPECT_EQ(ReadBytes(dir.path / moved[0]), before);
+    }
+
+    PrefStore reopened(dir.str());
+    EXPECT_EQ(reopened.startupNotice(), "");
+    EXPECT_EQ(reopened.GetInt("a"), 7);
+  }
+}
+
+// A save held by another running game is neither broken nor ours: it is left alone.
+TEST(PrefStore, SaveHeldByAnotherGameIsLeftAlone) {
+  TempDir dir;
+  { PrefStore(dir.str()).SetInt("a", 1); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path / "save.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 2", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  {
+    PrefStore s(dir.str());
+    EXPECT_FALSE(s.persistent());
+    EXPECT_NE(s.startupNotice().find("in use by another running game"), std::string::npos) << s.startupNotice();
+    s.SetInt("a", 5);
+  }
+  EXPECT_TRUE(dir.FilesStartingWith("save.sqlite.corrupt-").empty());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(PrefStore(dir.str()).GetInt("a"), 2) << "the other game's save was touched";
+}
+
+// --new-game drops the old save once per run of the program; a restart inside the run keeps
+// playing the new save.
+TEST(PrefStore, NewGameFlagMovesTheSaveAsideOncePerRun) {
+  TempDir dir;
+  EXPECT_EQ(PrefStore::MoveAsideForNewGame(dir.str()), "") << "no save, nothing to move";
+  {
+    PrefStore old(dir.str());
+    old.SetInt("TowerState11", 3);
+  }
+  tw::app::Options o;
+  o.dataDir = TW_SOURCE_DIR "/data";
+  o.saveDir = dir.str();
+  o.newGame = true;
+  tw::app::Session session(o);
+  session.Start("MainScene");
+  EXPECT_FALSE(tw::Prefs::HasKey("TowerState11"));
+  auto backups = dir.FilesStartingWith("save.sqlite.backup-");
+  ASSERT_EQ(backups.size(), 1u);
+  TempDir copy;
+  fs::copy_file(dir.path / backups[0], copy.path / "save.sqlite");
+  EXPECT_EQ(PrefStore(copy.str()).GetInt("TowerState11"), 3) << "the backup is not the whole old save";
+  tw::Prefs::SetInt("TowerState11", 1);
+  session.world().Frame(1.0f / 120);
+  session.Restart();
+  EXPECT_EQ(tw::Prefs::GetInt("TowerState11"), 1);
+  session.Shutdown();
+
+  tw::app::Session again(o);
+  again.Start("MainScene");
+  EXPECT_EQ(tw::Prefs::GetInt("TowerState11"), 1) << "a second session of the same run dropped the new save";
+  EXPECT_EQ(dir.FilesStartingWith("save.sqlite.backup-").size(), 1u);
+}
+
+// ------------------------------------------------------------------ JSON lists
+
+namespace {
+
+struct PieceRecord {
+  int id = 0;
+  tw::Vec3 pos{0};
+  std::string label;
+  tw::ObjectRef<tw::GameObject> coinObj;
+  std::vector<tw::ObjectRef<tw::GameObject>> testObj;
+  void Reflect(tw::Fields& f) { f("id", id)("pos", pos)("label", label)("coinObj", coinObj)("testObj", testObj); }
+};
+
+// The objects saved records point at, built the same way in every world.
+struct Island {
+  tw::GameObject* tree;
+  tw::GameObject* rock;
+  explicit Island(tw::World& w) {
+    auto* island = w.CreateObject("Island");
+    auto* forest = w.CreateObject("Forest", island->transformPtr());
+    tree = w.CreateObject("Tree3", forest->transformPtr());
+    rock = w.CreateObject("Rock", island->transformPtr());
+  }
+};
+
+}  // namespace
+
+TEST(JsonList, RoundTripsAndBindsObjectsByPathInTheNextRun) {
+  TempDir dir;
+  {
+    tw::World world;
+    world.AddSystem<tw::PrefsSystem>(dir.str());
+    Island island(world);
+    std::vector<PieceRecord> list(2);
+    list[0] = {4, {1.5f, 0, -2.25f}, "first \"quoted\"", island.tree, {island.rock, island.tree}};
+    list[1] = {9, {0, 3, 0}, "", nullptr, {}};
+    tw::SaveJsonList("CoinDataList", list);
+    EXPECT_EQ(tw::Prefs::GetString("CoinDataList").rfind(R"({"list":[)", 0), 0u)
+        << tw::Prefs::GetString("CoinDataList");
+    world.Pause(true);
+  }
+  // The next run builds its scene anew: the records must reach the new objects.
+  tw::World world;
+  world.AddSystem<tw::PrefsSystem>(dir.str());
+  Island island(world);
+  std::vector<PieceRecord> got;
+  ASSERT_TRUE(tw::LoadJsonList("CoinDataList", got));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].id, 4);
+  EXPECT_EQ(got[0].pos, tw::Vec3(1.5f, 0, -2.25f));
+  EXPECT_EQ(got[0].label, "first \"quoted\"");
+  EXPECT_EQ(got[0].coinObj.get(), island.tree);
+  ASSERT_EQ(got[0].testObj.size(), 2u);
+  EXPECT_EQ(got[0].testObj[0].get(), island.rock);
+  EXPECT_EQ(got[0].testObj[1].get(), island.tree);
+  EXPECT_EQ(got[1].id, 9);
+  EXPECT_EQ(got[1].coinObj.get(), nullptr);
+  EXPECT_TRUE(got[1].testObj.empty());
+  EXPECT_FALSE(tw::Prefs::HasKey(tw::JsonListBackupKey("CoinDataList")));
+}
+
+TEST(JsonList, BadSavedListIsRefusedWholeAndKept) {
+  struct Case {
+    const char* text;
+    const char* problem;  // part of the warning
+  };
+  const std::vector<Case> cases = {
+      {R"({"list": [{"id": 1}, )", "not valid JSON"},
+      {R"([{"id": 1}])", "field \"list\""},
+      {R"({"records": []})", "field \"list\""},
+      {R"({"list": {"id": 1}})", "expected a list"},
+      {R"({"list": [{"id": 1}, {"id": "seven"}]})", "list[1].id: expected a whole number"},
+      {R"({"list": [{"id": 1, "pos": "up"}]})", "list[0].pos"},
+      {R"({"list": [{"id": 1, "coinObj": {"object": "Island/Forest/Tree9"}}]})", "no object at 'Island/Forest/Tree9'"},
+      {R"({"list": [{"id": 1, "testObj": [{"object": "Island/Rock"}, 5]}]})", "list[0].testObj[1]"},
+  };
+  tw::World world;
+  world.AddSystem<tw::PrefsSystem>("");
+  Island island(world);
+  const std::string key = "BuildSomethingDropDatahouse3";
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    tw::Prefs::DeleteAll();
+    tw::Prefs::SetString(key, c.text);
+    std::vector<PieceRecord> authored(1);
+    authored[0].id = 42;
+    authored[0].coinObj = island.rock;
+    LogCapture log;
+    EXPECT_FALSE(tw::LoadJsonList(key, authored));
+    ASSERT_EQ(authored.size(), 1u);
+    EXPECT_EQ(authored[0].id, 42);
+    EXPECT_EQ(authored[0].coinObj.get(), island.rock);
+    EXPECT_EQ(tw::Prefs::GetString(key + "_backup"), c.text);
+    EXPECT_NE(log.str().find(key), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find(c.problem), std::string::npos) << log.str();
+  }
+
+  // Nothing saved yet (or a marker without its list): the authored list stays, quietly.
+  for (std::optional<std::string> text : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    tw::Prefs::DeleteAll();
+    if (text) tw::Prefs::SetString(key, *text);
+    std::vector<PieceRecord> authored(1);
+    authored[0].id = 42;
+    EXPECT_FALSE(tw::LoadJsonList(key, authored));
+    EXPECT_EQ(authored[0].id, 42);
+    EXPECT_FALSE(tw::Prefs::HasKey(key + "_backup"));
+  }
+}
