@@ -11,6 +11,7 @@
 #include "engine/core/EventStats.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
 
 namespace tw::app {
@@ -232,6 +233,10 @@ class Runner {
       code = 1;
     }
     session_.reset();
+    if (closedSave_) {
+      Prefs::SetStore(nullptr);
+      closedSave_.reset();
+    }
     if (!tempDir.empty()) {
       std::error_code ec;
       fs::remove_all(tempDir, ec);
@@ -315,8 +320,15 @@ class Runner {
     } else if (has("quit")) {
       session_->Shutdown();
       running_ = false;
+      // Expectations after quit read the save as it was left on disk.
+      closedSave_ = std::make_unique<PrefStore>(session_->saveDir());
+      Prefs::SetStore(closedSave_.get());
     } else if (has("restart")) {
       if (running_) session_->Shutdown();
+      if (closedSave_) {
+        Prefs::SetStore(nullptr);
+        closedSave_.reset();
+      }
       session_->Restart();
       running_ = true;
     } else if (has("expect")) {
@@ -454,6 +466,7 @@ class Runner {
   std::ostream& out_;
   std::ostream& err_;
   std::unique_ptr<Session> session_;
+  std::unique_ptr<PrefStore> closedSave_;
   bool running_ = false;
   size_t index_ = 0;
   int fps_ = 120;
