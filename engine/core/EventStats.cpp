@@ -1,0 +1,36 @@
+#include "engine/core/EventStats.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace tw {
+
+namespace {
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>>& Counts() {
+  static std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> counts;
+  return counts;
+}
+}  // namespace
+
+void EventStats::Count(const char* name) {
+  auto& m = Counts();
+  std::string_view key(name);
+  if (auto it = m.find(key); it != m.end())
+    ++it->second;
+  else
+    m.emplace(std::string(key), 1);
+}
+
+int64_t EventStats::Get(std::string_view name) {
+  auto& m = Counts();
+  auto it = m.find(name);
+  return it == m.end() ? 0 : it->second;
+}
+
+void EventStats::Reset() { Counts().clear(); }
+
+}  // namespace tw

@@ -1,0 +1,17 @@
+#pragma once
+// How often each named event was raised in this run; the scenario runner reads these.
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class EventStats {
+ public:
+  static void Count(const char* name);
+  static int64_t Get(std::string_view name);
+  static void Reset();
+};
+
+}  // namespace tw

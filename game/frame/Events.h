@@ -1,0 +1,136 @@
+#pragma once
+// A multicast event: an immutable list of handlers, swapped in whole by compare-and-swap.
+// A handler is identified by its target and method, so unsubscribing with the same pair removes
+// it. A raise walks the list it read when it began: handlers that subscribe or unsubscribe during
+// a raise change only later raises. A handler whose target object was destroyed without
+// unsubscribing is skipped instead of being called on freed memory.
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/EventStats.h"
+#include "engine/core/Object.h"
+
+namespace tw::game {
+
+template <class... Args>
+class Event {
+ public:
+  // `name` is what raise counts are kept under (the raise method's name); a static string.
+  explicit Event(const char* name) : name_(name) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  template <class T> void Subscribe(T* target, void (T::*method)(Args...)) {
+    if (target && method) Add(Make(target, method));
+  }
+  template <class T> void Unsubscribe(T* target, void (T::*method)(Args...)) {
+    if (target && method) Remove(Make(target, method));
+  }
+  // Plain functions, identified by the function.
+  void Subscribe(void (*fn)(Args...)) {
+    if (fn) Add(MakeFree(fn));
+  }
+  void Unsubscribe(void (*fn)(Args...)) {
+    if (fn) Remove(MakeFree(fn));
+  }
+
+  void Raise(Args... args) const {
+    EventStats::Count(name_);
+    std::shared_ptr<const List> snapshot = list_.load(std::memory_order_acquire);
+    if (!snapshot) return;
+    for (const Handler& h : *snapshot) {
+      if (h.life && !h.life->object) continue;
+      h.call(h, args...);
+    }
+  }
+
+  size_t handlerCount() const {
+    auto l = list_.load(std::memory_order_acquire);
+    return l ? l->size() : 0;
+  }
+  const char* name() const { return name_; }
+
+ private:
+  static constexpr size_t kMethodBytes = 2 * sizeof(void*);
+  struct Handler {
+    void* target = nullptr;
+    const std::type_info* type = nullptr;
+    alignas(void*) unsigned char method[kMethodBytes] = {};
+    void (*call)(const Handler&, Args...) = nullptr;
+    std::shared_ptr<LifeToken> life;  // set when the target is a scene object or component
+
+    bool Same(const Handler& o) const {
+      return target == o.target && *type == *o.type && std::memcmp(method, o.method, kMethodBytes) == 0;
+    }
+  };
+  using List = std::vector<Handler>;
+
+  template <class T> static Handler Make(T* target, void (T::*method)(Args...)) {
+    using M = void (T::*)(Args...);
+    static_assert(sizeof(M) <= kMethodBytes);
+    Handler h;
+    h.target = target;
+    h.type = &typeid(T);
+    std::memcpy(h.method, &method, sizeof(M));
+    h.call = [](const Handler& self, Args... args) {
+      M m;
+      std::memcpy(&m, self.method, sizeof(M));
+      (static_cast<T*>(self.target)->*m)(args...);
+    };
+    if constexpr (std::is_base_of_v<Object, T>) h.life = static_cast<const Object*>(target)->life();
+    return h;
+  }
+  static Handler MakeFree(void (*fn)(Args...)) {
+    using F = void (*)(Args...);
+    Handler h;
+    h.type = &typeid(F);
+    std::memcpy(h.method, &fn, sizeof(F));
+    h.call = [](const Handler& self, Args... args) {
+      F f;
+      std::memcpy(&f, self.method, sizeof(F));
+      f(args...);
+    };
+    return h;
+  }
+
+  void Add(Handler h) {
+    std::shared_ptr<const List> cur = list_.load(std::memory_order_acquire);
+    for (;;) {
+      auto next = std::make_shared<List>();
+      if (cur) {
+        next->reserve(cur->size() + 1);
+        *next = *cur;
+      }
+      next->push_back(h);
+      std::shared_ptr<const List> n = std::move(next);
+      if (list_.compare_exchange_weak(cur, n, std::memory_order_acq_rel)) return;
+    }
+  }
+  void Remove(const Handler& h) {
+    std::shared_ptr<const List> cur = list_.load(std::memory_order_acquire);
+    for (;;) {
+      if (!cur) return;
+      // The most recent copy goes first.
+      auto it = cur->rend();
+      for (auto r = cur->rbegin(); r != cur->rend(); ++r)
+        if (r->Same(h)) {
+          it = r;
+          break;
+        }
+      if (it == cur->rend()) return;  // not subscribed: nothing changes
+      auto next = std::make_shared<List>(*cur);
+      next->erase(next->begin() + (std::distance(it, cur->rend()) - 1));
+      std::shared_ptr<const List> n = std::move(next);
+      if (list_.compare_exchange_weak(cur, n, std::memory_order_acq_rel)) return;
+    }
+  }
+
+  const char* name_;
+  std::atomic<std::shared_ptr<const List>> list_;
+};
+
+}  // namespace tw::game
