@@ -6,6 +6,7 @@
 // unsubscribing is skipped instead of being called on freed memory.
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 #include <type_traits>
@@ -25,10 +26,10 @@ class Event {
   Event& operator=(const Event&) = delete;
 
   template <class T> void Subscribe(T* target, void (T::*method)(Args...)) {
-    if (target && method) Add(Make(target, method));
+    if (target && method) Add(Make(target, method, true));
   }
   template <class T> void Unsubscribe(T* target, void (T::*method)(Args...)) {
-    if (target && method) Remove(Make(target, method));
+    if (target && method) Remove(Make(target, method, false));
   }
   // Plain functions, identified by the function.
   void Subscribe(void (*fn)(Args...)) {
@@ -43,7 +44,7 @@ class Event {
     std::shared_ptr<const List> snapshot = list_.load(std::memory_order_acquire);
     if (!snapshot) return;
     for (const Handler& h : *snapshot) {
-      if (h.life && !h.life->object) continue;
+      if (Dead(h)) continue;
       h.call(h, args...);
     }
   }
@@ -69,7 +70,8 @@ class Event {
   };
   using List = std::vector<Handler>;
 
-  template <class T> static Handler Make(T* target, void (T::*method)(Args...)) {
+  // The target is only looked at when subscribing: an unsubscribe may name a target that is gone.
+  template <class T> static Handler Make(T* target, void (T::*method)(Args...), bool subscribing) {
     using M = void (T::*)(Args...);
     static_assert(sizeof(M) <= kMethodBytes);
     Handler h;
@@ -81,7 +83,8 @@ class Event {
       std::memcpy(&m, self.method, sizeof(M));
       (static_cast<T*>(self.target)->*m)(args...);
     };
-    if constexpr (std::is_base_of_v<Object, T>) h.life = static_cast<const Object*>(target)->life();
+    if constexpr (std::is_base_of_v<Object, T>)
+      if (subscribing) h.life = static_cast<const Object*>(target)->life();
     return h;
   }
   static Handler MakeFree(void (*fn)(Args...)) {
@@ -97,14 +100,21 @@ class Event {
     return h;
   }
 
+  static bool Dead(const Handler& h) { return h.life && !h.life->object; }
+  // The current handlers without those whose target is gone.
+  static std::shared_ptr<List> LiveCopy(const std::shared_ptr<const List>& cur) {
+    auto next = std::make_shared<List>();
+    if (!cur) return next;
+    next->reserve(cur->size() + 1);
+    for (const Handler& h : *cur)
+      if (!Dead(h)) next->push_back(h);
+    return next;
+  }
+
   void Add(Handler h) {
     std::shared_ptr<const List> cur = list_.load(std::memory_order_acquire);
     for (;;) {
-      auto next = std::make_shared<List>();
-      if (cur) {
-        next->reserve(cur->size() + 1);
-        *next = *cur;
-      }
+      auto next = LiveCopy(cur);
       next->push_back(h);
       std::shared_ptr<const List> n = std::move(next);
       if (list_.compare_exchange_weak(cur, n, std::memory_order_acq_rel)) return;
@@ -114,16 +124,14 @@ class Event {
     std::shared_ptr<const List> cur = list_.load(std::memory_order_acquire);
     for (;;) {
       if (!cur) return;
+      auto next = LiveCopy(cur);
       // The most recent copy goes first.
-      auto it = cur->rend();
-      for (auto r = cur->rbegin(); r != cur->rend(); ++r)
+      for (auto r = next->rbegin(); r != next->rend(); ++r)
         if (r->Same(h)) {
-          it = r;
+          next->erase(std::next(r).base());
           break;
         }
-      if (it == cur->rend()) return;  // not subscribed: nothing changes
-      auto next = std::make_shared<List>(*cur);
-      next->erase(next->begin() + (std::distance(it, cur->rend()) - 1));
+      if (next->size() == cur->size()) return;  // not subscribed: nothing changes
       std::shared_ptr<const List> n = std::move(next);
       if (list_.compare_exchange_weak(cur, n, std::memory_order_acq_rel)) return;
     }
