@@ -16,13 +16,13 @@ std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>>& Counts() {
 }
 }  // namespace
 
-void EventStats::Count(const char* name) {
+void EventStats::Count(const char* name) { ++*Slot(name); }
+
+int64_t* EventStats::Slot(const char* name) {
   auto& m = Counts();
   std::string_view key(name);
-  if (auto it = m.find(key); it != m.end())
-    ++it->second;
-  else
-    m.emplace(std::string(key), 1);
+  if (auto it = m.find(key); it != m.end()) return &it->second;
+  return &m.emplace(std::string(key), 0).first->second;
 }
 
 int64_t EventStats::Get(std::string_view name) {
@@ -31,6 +31,8 @@ int64_t EventStats::Get(std::string_view name) {
   return it == m.end() ? 0 : it->second;
 }
 
-void EventStats::Reset() { Counts().clear(); }
+void EventStats::Reset() {
+  for (auto& [name, count] : Counts()) count = 0;
+}
 
 }  // namespace tw

@@ -10,6 +10,8 @@ namespace tw {
 class EventStats {
  public:
   static void Count(const char* name);
+  // The counter of a name, stable for the whole run (Reset zeroes counters, never drops them).
+  static int64_t* Slot(const char* name);
   static int64_t Get(std::string_view name);
   static void Reset();
 };

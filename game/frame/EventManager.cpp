@@ -2,230 +2,230 @@
 
 namespace tw::game {
 
-EventManager::InputChange EventManager::onInputChange{"InvokeInputEvent"};
+constinit EventManager::InputChange EventManager::onInputChange{"InvokeInputEvent"};
 void EventManager::InvokeInputEvent(bool isMoving) { onInputChange.Raise(isMoving); }
 
-EventManager::PlayActionTriggered EventManager::OnPlayActionTriggered{"PlayAction"};
+constinit EventManager::PlayActionTriggered EventManager::OnPlayActionTriggered{"PlayAction"};
 void EventManager::PlayAction() { OnPlayActionTriggered.Raise(); }
 
-EventManager::LevelEnd EventManager::OnLevelEndAction{"LevelEndAction"};
+constinit EventManager::LevelEnd EventManager::OnLevelEndAction{"LevelEndAction"};
 void EventManager::LevelEndAction(int state) { OnLevelEndAction.Raise(state); }
 
-EventManager::LevelFail EventManager::OnLevelFailAction{"LevelFailAction"};
+constinit EventManager::LevelFail EventManager::OnLevelFailAction{"LevelFailAction"};
 void EventManager::LevelFailAction(int state) { OnLevelFailAction.Raise(state); }
 
-EventManager::DeadActionTriggered EventManager::OnDeadAction{"DeadAction"};
+constinit EventManager::DeadActionTriggered EventManager::OnDeadAction{"DeadAction"};
 void EventManager::DeadAction() { OnDeadAction.Raise(); }
 
-EventManager::PlayerMovement EventManager::OnPlayerMovementAction{"PlayerMovementAction"};
+constinit EventManager::PlayerMovement EventManager::OnPlayerMovementAction{"PlayerMovementAction"};
 void EventManager::PlayerMovementAction(bool statue) { OnPlayerMovementAction.Raise(statue); }
 
-EventManager::SetThePlayerStartPos EventManager::OnSetThePlayerStartPosAction{"SetThePlayerStartPosAction"};
+constinit EventManager::SetThePlayerStartPos EventManager::OnSetThePlayerStartPosAction{"SetThePlayerStartPosAction"};
 void EventManager::SetThePlayerStartPosAction(Transform* playerStartPos) { OnSetThePlayerStartPosAction.Raise(playerStartPos); }
 
-EventManager::LevelRestart EventManager::OnLevelRestartAction{"LevelRestartAction"};
+constinit EventManager::LevelRestart EventManager::OnLevelRestartAction{"LevelRestartAction"};
 void EventManager::LevelRestartAction(int towerID, Transform* transform) { OnLevelRestartAction.Raise(towerID, transform); }
 
-EventManager::TowerTransition EventManager::OnTowerTransitionAction{"TowerTransitionAction"};
+constinit EventManager::TowerTransition EventManager::OnTowerTransitionAction{"TowerTransitionAction"};
 void EventManager::TowerTransitionAction(int towerID) { OnTowerTransitionAction.Raise(towerID); }
 
-EventManager::PlayerSwimm EventManager::OnPlayerSwimmAction{"PlayerSwimmAction"};
+constinit EventManager::PlayerSwimm EventManager::OnPlayerSwimmAction{"PlayerSwimmAction"};
 void EventManager::PlayerSwimmAction(bool statue, Transform* groundTransform) { OnPlayerSwimmAction.Raise(statue, groundTransform); }
 
-EventManager::Digging EventManager::OnDiggingAction{"DiggingAction"};
+constinit EventManager::Digging EventManager::OnDiggingAction{"DiggingAction"};
 void EventManager::DiggingAction(bool statue, Transform* stonePos, int _hittodestroyCount, int stoneID, StoneType stoneType) { OnDiggingAction.Raise(statue, stonePos, _hittodestroyCount, stoneID, stoneType); }
 
-EventManager::DestroyStone EventManager::OnDestroyStoneAction{"DestroyStoneAction"};
+constinit EventManager::DestroyStone EventManager::OnDestroyStoneAction{"DestroyStoneAction"};
 void EventManager::DestroyStoneAction(int stoneID, int damage, ControllerType controllerType) { OnDestroyStoneAction.Raise(stoneID, damage, controllerType); }
 
-EventManager::ResetStatue EventManager::OnResetStatueAction{"ResetStatueAction"};
+constinit EventManager::ResetStatue EventManager::OnResetStatueAction{"ResetStatueAction"};
 void EventManager::ResetStatueAction() { OnResetStatueAction.Raise(); }
 
-EventManager::CantDiggingUI EventManager::OnCantDiggingUIAction{"CantDiggingUIAction"};
+constinit EventManager::CantDiggingUI EventManager::OnCantDiggingUIAction{"CantDiggingUIAction"};
 void EventManager::CantDiggingUIAction(StoneType stoneType) { OnCantDiggingUIAction.Raise(stoneType); }
 
-EventManager::WeaponDataRequest EventManager::OnWeaponDataRequestAction{"WeaponDataRequestAction"};
+constinit EventManager::WeaponDataRequest EventManager::OnWeaponDataRequestAction{"WeaponDataRequestAction"};
 void EventManager::WeaponDataRequestAction(int ID, StoneType stoneType) { OnWeaponDataRequestAction.Raise(ID, stoneType); }
 
-EventManager::WeaponDataReturn EventManager::OnWeaponDataReturnAction{"WeaponDataReturnAction"};
+constinit EventManager::WeaponDataReturn EventManager::OnWeaponDataReturnAction{"WeaponDataReturnAction"};
 void EventManager::WeaponDataReturnAction(int ID, int value, WeaponType weaponType, Transform* player) { OnWeaponDataReturnAction.Raise(ID, value, weaponType, player); }
 
-EventManager::WeaponUpgrade EventManager::OnWeaponUpgradeAction{"WeaponUpgradeAction"};
+constinit EventManager::WeaponUpgrade EventManager::OnWeaponUpgradeAction{"WeaponUpgradeAction"};
 void EventManager::WeaponUpgradeAction(WeaponType weaponType) { OnWeaponUpgradeAction.Raise(weaponType); }
 
-EventManager::WeaponDataSet EventManager::OnWeaponDataSetAction{"WeaponDataSetAction"};
+constinit EventManager::WeaponDataSet EventManager::OnWeaponDataSetAction{"WeaponDataSetAction"};
 void EventManager::WeaponDataSetAction(WeaponType weaponType) { OnWeaponDataSetAction.Raise(weaponType); }
 
-EventManager::WeaponUpgradeDataSet EventManager::OnWeaponUpgradeDataSetAction{"WeaponUpgradeDataSetAction"};
+constinit EventManager::WeaponUpgradeDataSet EventManager::OnWeaponUpgradeDataSetAction{"WeaponUpgradeDataSetAction"};
 void EventManager::WeaponUpgradeDataSetAction(WeaponType weaponType) { OnWeaponUpgradeDataSetAction.Raise(weaponType); }
 
-EventManager::AddCoin EventManager::OnAddCoinAction{"AddCoinAction"};
+constinit EventManager::AddCoin EventManager::OnAddCoinAction{"AddCoinAction"};
 void EventManager::AddCoinAction(StoneType stoneType, int addCoinValue) { OnAddCoinAction.Raise(stoneType, addCoinValue); }
 
-EventManager::MoneyDrop EventManager::OnMoneyDropAction{"MoneyDropAction"};
+constinit EventManager::MoneyDrop EventManager::OnMoneyDropAction{"MoneyDropAction"};
 void EventManager::MoneyDropAction(StoneType stoneType, int value) { OnMoneyDropAction.Raise(stoneType, value); }
 
-EventManager::RemoveGoldFromList EventManager::OnRemoveGoldFromListAction{"RemoveGoldFromListAction"};
+constinit EventManager::RemoveGoldFromList EventManager::OnRemoveGoldFromListAction{"RemoveGoldFromListAction"};
 void EventManager::RemoveGoldFromListAction(int id) { OnRemoveGoldFromListAction.Raise(id); }
 
-EventManager::NPCDeadCoinSpawn EventManager::OnNPCDeadCoinSpawnAction{"NPCDeadCoinSpawnAction"};
+constinit EventManager::NPCDeadCoinSpawn EventManager::OnNPCDeadCoinSpawnAction{"NPCDeadCoinSpawnAction"};
 void EventManager::NPCDeadCoinSpawnAction(Vec3 position, int dropCount) { OnNPCDeadCoinSpawnAction.Raise(position, dropCount); }
 
-EventManager::HelperAddCoin EventManager::OnHelperAddCoinAction{"HelperAddCoinAction"};
+constinit EventManager::HelperAddCoin EventManager::OnHelperAddCoinAction{"HelperAddCoinAction"};
 void EventManager::HelperAddCoinAction(StoneType coinType, int addValue, int helperID) { OnHelperAddCoinAction.Raise(coinType, addValue, helperID); }
 
-EventManager::SellItemPanelOpenClose EventManager::OnSellItemPanelOpenCloseAction{"SellItemPanelOpenCloseAction"};
+constinit EventManager::SellItemPanelOpenClose EventManager::OnSellItemPanelOpenCloseAction{"SellItemPanelOpenCloseAction"};
 void EventManager::SellItemPanelOpenCloseAction(bool statue) { OnSellItemPanelOpenCloseAction.Raise(statue); }
 
-EventManager::TowerZone EventManager::OnTowerZoneTriggeredAction{"TowerZoneTriggeredAction"};
+constinit EventManager::TowerZone EventManager::OnTowerZoneTriggeredAction{"TowerZoneTriggeredAction"};
 void EventManager::TowerZoneTriggeredAction(int towerID) { OnTowerZoneTriggeredAction.Raise(towerID); }
 
-EventManager::RemoveFromList EventManager::OnRemoveFromListAction{"RemoveFromListAction"};
+constinit EventManager::RemoveFromList EventManager::OnRemoveFromListAction{"RemoveFromListAction"};
 void EventManager::RemoveFromListAction(int npcID) { OnRemoveFromListAction.Raise(npcID); }
 
-EventManager::TakeDamageNPC EventManager::OnTakeDamageNPCAction{"TakeDamageNPCAction"};
+constinit EventManager::TakeDamageNPC EventManager::OnTakeDamageNPCAction{"TakeDamageNPCAction"};
 void EventManager::TakeDamageNPCAction(int npcID, float value) { OnTakeDamageNPCAction.Raise(npcID, value); }
 
-EventManager::TowerTakeTheDamage EventManager::OnTowerTakeTheDamageAction{"TowerTakeTheDamageAction"};
+constinit EventManager::TowerTakeTheDamage EventManager::OnTowerTakeTheDamageAction{"TowerTakeTheDamageAction"};
 void EventManager::TowerTakeTheDamageAction(int towerID, float damageValue) { OnTowerTakeTheDamageAction.Raise(towerID, damageValue); }
 
-EventManager::TowerUpgrade EventManager::OnTowerUpgradeAction{"TowerUpgradeAction"};
+constinit EventManager::TowerUpgrade EventManager::OnTowerUpgradeAction{"TowerUpgradeAction"};
 void EventManager::TowerUpgradeAction(int towerID) { OnTowerUpgradeAction.Raise(towerID); }
 
-EventManager::TowerStateDown EventManager::OnTowerStateDownAction{"TowerStateDownAction"};
+constinit EventManager::TowerStateDown EventManager::OnTowerStateDownAction{"TowerStateDownAction"};
 void EventManager::TowerStateDownAction(int towerID) { OnTowerStateDownAction.Raise(towerID); }
 
-EventManager::ResetTheTower EventManager::OnResetTheTowerAction{"ResetTheTowerAction"};
+constinit EventManager::ResetTheTower EventManager::OnResetTheTowerAction{"ResetTheTowerAction"};
 void EventManager::ResetTheTowerAction(int towerID) { OnResetTheTowerAction.Raise(towerID); }
 
-EventManager::TowerUpgradeSet EventManager::OnTowerUpgradeSetAction{"TowerUpgradeSetAction"};
+constinit EventManager::TowerUpgradeSet EventManager::OnTowerUpgradeSetAction{"TowerUpgradeSetAction"};
 void EventManager::TowerUpgradeSetAction(int towerID) { OnTowerUpgradeSetAction.Raise(towerID); }
 
-EventManager::BotLevelStatsSet EventManager::OnBotLevelStatsSetAction{"BotLevelStatsSetAction"};
+constinit EventManager::BotLevelStatsSet EventManager::OnBotLevelStatsSetAction{"BotLevelStatsSetAction"};
 void EventManager::BotLevelStatsSetAction(int towerID) { OnBotLevelStatsSetAction.Raise(towerID); }
 
-EventManager::ShootArrow EventManager::OnShootArrowAction{"ShootArrowAction"};
+constinit EventManager::ShootArrow EventManager::OnShootArrowAction{"ShootArrowAction"};
 void EventManager::ShootArrowAction(int towerID) { OnShootArrowAction.Raise(towerID); }
 
-EventManager::ChildTowerOpen EventManager::OnChildTowerOpenAction{"ChildTowerOpenAction"};
+constinit EventManager::ChildTowerOpen EventManager::OnChildTowerOpenAction{"ChildTowerOpenAction"};
 void EventManager::ChildTowerOpenAction() { OnChildTowerOpenAction.Raise(); }
 
-EventManager::TowerUpgradeStatue EventManager::OnTowerUpgradeStatueAction{"TowerUpgradeStatueAction"};
+constinit EventManager::TowerUpgradeStatue EventManager::OnTowerUpgradeStatueAction{"TowerUpgradeStatueAction"};
 void EventManager::TowerUpgradeStatueAction(bool statue, int towerID) { OnTowerUpgradeStatueAction.Raise(statue, towerID); }
 
-EventManager::BuildSomthing EventManager::OnBuildSomthingAction{"BuildSomthingAction"};
+constinit EventManager::BuildSomthing EventManager::OnBuildSomthingAction{"BuildSomthingAction"};
 void EventManager::BuildSomthingAction(ObjectOpenCloseType openCloseType, int buildID) { OnBuildSomthingAction.Raise(openCloseType, buildID); }
 
-EventManager::OpenArea EventManager::OnOpenAreaAction{"OpenAreaAction"};
+constinit EventManager::OpenArea EventManager::OnOpenAreaAction{"OpenAreaAction"};
 void EventManager::OpenAreaAction(ObjectOpenCloseType objectOpenCloseType) { OnOpenAreaAction.Raise(objectOpenCloseType); }
 
-EventManager::BuildSomthingOpen EventManager::OnBuildSomthingOpenAction{"BuildSomthingOpenAction"};
+constinit EventManager::BuildSomthingOpen EventManager::OnBuildSomthingOpenAction{"BuildSomthingOpenAction"};
 void EventManager::BuildSomthingOpenAction(ObjectOpenCloseType objectOpenCloseType, int buildID, bool statue) { OnBuildSomthingOpenAction.Raise(objectOpenCloseType, buildID, statue); }
 
-EventManager::BridgeOpen EventManager::OnBridgeOpenAction{"BridgeOpenAction"};
+constinit EventManager::BridgeOpen EventManager::OnBridgeOpenAction{"BridgeOpenAction"};
 void EventManager::BridgeOpenAction() { OnBridgeOpenAction.Raise(); }
 
-EventManager::GeneralUpgrade EventManager::OnGeneralUpgradeAction{"GeneralUpgradeAction"};
+constinit EventManager::GeneralUpgrade EventManager::OnGeneralUpgradeAction{"GeneralUpgradeAction"};
 void EventManager::GeneralUpgradeAction(UpgradeType upgradeType) { OnGeneralUpgradeAction.Raise(upgradeType); }
 
-EventManager::ExchangeUpgrade EventManager::OnExchangeUpgradeAction{"ExchangeUpgradeAction"};
+constinit EventManager::ExchangeUpgrade EventManager::OnExchangeUpgradeAction{"ExchangeUpgradeAction"};
 void EventManager::ExchangeUpgradeAction(ExchangeUpgradeType upgradeType) { OnExchangeUpgradeAction.Raise(upgradeType); }
 
-EventManager::UpgradePanelOpenClose EventManager::OnUpgradePanelOpenCloseAction{"UpgradePanelOpenCloseAction"};
+constinit EventManager::UpgradePanelOpenClose EventManager::OnUpgradePanelOpenCloseAction{"UpgradePanelOpenCloseAction"};
 void EventManager::UpgradePanelOpenCloseAction(bool statue) { OnUpgradePanelOpenCloseAction.Raise(statue); }
 
-EventManager::BackPackUpgrade EventManager::OnBackPackUpgradeAction{"BackPackUpgradeAction"};
+constinit EventManager::BackPackUpgrade EventManager::OnBackPackUpgradeAction{"BackPackUpgradeAction"};
 void EventManager::BackPackUpgradeAction(StoneType stoneType) { OnBackPackUpgradeAction.Raise(stoneType); }
 
-EventManager::FarmerUpgrade EventManager::OnFarmerUpgradeAction{"FarmerUpgradeAction"};
+constinit EventManager::FarmerUpgrade EventManager::OnFarmerUpgradeAction{"FarmerUpgradeAction"};
 void EventManager::FarmerUpgradeAction(StoneType stoneType) { OnFarmerUpgradeAction.Raise(stoneType); }
 
-EventManager::StorageUpgrade EventManager::OnStorageUpgradeAction{"StorageUpgradeAction"};
+constinit EventManager::StorageUpgrade EventManager::OnStorageUpgradeAction{"StorageUpgradeAction"};
 void EventManager::StorageUpgradeAction(StoneType stoneType, int storageID) { OnStorageUpgradeAction.Raise(stoneType, storageID); }
 
-EventManager::HelperStorageUpgrade EventManager::OnHelperStorageUpgradeAction{"HelperStorageUpgradeAction"};
+constinit EventManager::HelperStorageUpgrade EventManager::OnHelperStorageUpgradeAction{"HelperStorageUpgradeAction"};
 void EventManager::HelperStorageUpgradeAction(StoneType stoneType, int storageID) { OnHelperStorageUpgradeAction.Raise(stoneType, storageID); }
 
-EventManager::TrainUpgrade EventManager::OnTrainUpgradeAction{"TrainUpgradeAction"};
+constinit EventManager::TrainUpgrade EventManager::OnTrainUpgradeAction{"TrainUpgradeAction"};
 void EventManager::TrainUpgradeAction() { OnTrainUpgradeAction.Raise(); }
 
-EventManager::Task EventManager::OnTaskAction{"TaskAction"};
+constinit EventManager::Task EventManager::OnTaskAction{"TaskAction"};
 void EventManager::TaskAction(TaskType comeTaskType) { OnTaskAction.Raise(comeTaskType); }
 
-EventManager::QueryAction EventManager::OnQueryAction{"QueryRequestAction"};
+constinit EventManager::QueryAction EventManager::OnQueryAction{"QueryRequestAction"};
 void EventManager::QueryRequestAction(const QueryData& queryData) { OnQueryAction.Raise(queryData); }
 
-EventManager::TaskCamera EventManager::OnTaskCameraAction{"TaskCameraAction"};
+constinit EventManager::TaskCamera EventManager::OnTaskCameraAction{"TaskCameraAction"};
 void EventManager::TaskCameraAction(Transform* cameraPos) { OnTaskCameraAction.Raise(cameraPos); }
 
-EventManager::TaskDone EventManager::OnTaskDoneMoveNextAction{"TaskDoneMoveNextAction"};
+constinit EventManager::TaskDone EventManager::OnTaskDoneMoveNextAction{"TaskDoneMoveNextAction"};
 void EventManager::TaskDoneMoveNextAction() { OnTaskDoneMoveNextAction.Raise(); }
 
-EventManager::TaskQueue EventManager::OnTaskQueueAddAction{"TaskQueueAddAction"};
+constinit EventManager::TaskQueue EventManager::OnTaskQueueAddAction{"TaskQueueAddAction"};
 void EventManager::TaskQueueAddAction(TutorialType tutorialType) { OnTaskQueueAddAction.Raise(tutorialType); }
 
-EventManager::TutorialManagerAction EventManager::OnTutorialManagerAction{"TutorialManagerActionAction"};
+constinit EventManager::TutorialManagerAction EventManager::OnTutorialManagerAction{"TutorialManagerActionAction"};
 void EventManager::TutorialManagerActionAction(TutorialType tutorialType) { OnTutorialManagerAction.Raise(tutorialType); }
 
-EventManager::TutorialEnd EventManager::OnTutorialEndAction{"TutorialEndAction"};
+constinit EventManager::TutorialEnd EventManager::OnTutorialEndAction{"TutorialEndAction"};
 void EventManager::TutorialEndAction(TutorialType endTutorialType) { OnTutorialEndAction.Raise(endTutorialType); }
 
-EventManager::Tutorial EventManager::OnTutorialAction{"TutorialAction"};
+constinit EventManager::Tutorial EventManager::OnTutorialAction{"TutorialAction"};
 void EventManager::TutorialAction(const std::string& type) { OnTutorialAction.Raise(type); }
 
-EventManager::ShowAreaCam EventManager::OnShowAreaCamAction{"ShowAreaCamAction"};
+constinit EventManager::ShowAreaCam EventManager::OnShowAreaCamAction{"ShowAreaCamAction"};
 void EventManager::ShowAreaCamAction(Transform* camFocusTransform) { OnShowAreaCamAction.Raise(camFocusTransform); }
 
-EventManager::SoundPlay EventManager::OnSoundPlayAction{"SoundPlayAction"};
+constinit EventManager::SoundPlay EventManager::OnSoundPlayAction{"SoundPlayAction"};
 void EventManager::SoundPlayAction(SoundType soundType) { OnSoundPlayAction.Raise(soundType); }
 
-EventManager::SoundAndVibration EventManager::OnSoundAndVibrationActions{"SoundAndVibrationActions"};
+constinit EventManager::SoundAndVibration EventManager::OnSoundAndVibrationActions{"SoundAndVibrationActions"};
 void EventManager::SoundAndVibrationActions(const std::string& type) { OnSoundAndVibrationActions.Raise(type); }
 
-EventManager::VibrationPlay EventManager::OnVibrationPlayAction{"VibrationPlayAction"};
+constinit EventManager::VibrationPlay EventManager::OnVibrationPlayAction{"VibrationPlayAction"};
 void EventManager::VibrationPlayAction() { OnVibrationPlayAction.Raise(); }
 
-EventManager::AllUIActions EventManager::OnAllUITriggerActions{"AllUITriggerActions"};
+constinit EventManager::AllUIActions EventManager::OnAllUITriggerActions{"AllUITriggerActions"};
 void EventManager::AllUITriggerActions(const std::string& uiType, bool statue) { OnAllUITriggerActions.Raise(uiType, statue); }
 
-EventManager::AddCoinn EventManager::OnPlayButtonTriggeredAction{"AddCoinActionn"};
+constinit EventManager::AddCoinn EventManager::OnPlayButtonTriggeredAction{"AddCoinActionn"};
 void EventManager::AddCoinActionn(int value) { OnPlayButtonTriggeredAction.Raise(value); }
 
-EventManager::AreaOpen EventManager::OnAreaOpenAction{"AreaOpenAction"};
+constinit EventManager::AreaOpen EventManager::OnAreaOpenAction{"AreaOpenAction"};
 void EventManager::AreaOpenAction(int areaID) { OnAreaOpenAction.Raise(areaID); }
 
-EventManager::HitTheNPC EventManager::OnHitTheNPCAction{"HitTheNPCAction"};
+constinit EventManager::HitTheNPC EventManager::OnHitTheNPCAction{"HitTheNPCAction"};
 void EventManager::HitTheNPCAction(int npcID, bool statue) { OnHitTheNPCAction.Raise(npcID, statue); }
 
-EventManager::TakeDamagePlayer EventManager::OnTakeDamagePlayerAction{"TakeDamagePlayerAction"};
+constinit EventManager::TakeDamagePlayer EventManager::OnTakeDamagePlayerAction{"TakeDamagePlayerAction"};
 void EventManager::TakeDamagePlayerAction(float value) { OnTakeDamagePlayerAction.Raise(value); }
 
-EventManager::NPCDeadAction EventManager::OnNPCDeadKillActionAction{"NPCDeadKillAction"};
+constinit EventManager::NPCDeadAction EventManager::OnNPCDeadKillActionAction{"NPCDeadKillAction"};
 void EventManager::NPCDeadKillAction(int npcIO) { OnNPCDeadKillActionAction.Raise(npcIO); }
 
-EventManager::WeaponLevelUI EventManager::OnWeaponLevelUIAction{"WeaponLevelUIAction"};
+constinit EventManager::WeaponLevelUI EventManager::OnWeaponLevelUIAction{"WeaponLevelUIAction"};
 void EventManager::WeaponLevelUIAction(bool statue) { OnWeaponLevelUIAction.Raise(statue); }
 
-EventManager::DeadWithShark EventManager::OnDeadWithSharkAction{"DeadWithSharkAction"};
+constinit EventManager::DeadWithShark EventManager::OnDeadWithSharkAction{"DeadWithSharkAction"};
 void EventManager::DeadWithSharkAction() { OnDeadWithSharkAction.Raise(); }
 
-EventManager::SOShare EventManager::OnSOShareAction{"SOShareAction"};
+constinit EventManager::SOShare EventManager::OnSOShareAction{"SOShareAction"};
 void EventManager::SOShareAction(MainDataSO* mainDataSO, InputData* mainInputSO) { OnSOShareAction.Raise(mainDataSO, mainInputSO); }
 
-EventManager::PortalAction EventManager::OnPortalAction{"PortalOpenAction"};
+constinit EventManager::PortalAction EventManager::OnPortalAction{"PortalOpenAction"};
 void EventManager::PortalOpenAction() { OnPortalAction.Raise(); }
 
-InteractionEvent::Interaction InteractionEvent::OnInteractionPlayAction{"InteractionPlayAction"};
+constinit InteractionEvent::Interaction InteractionEvent::OnInteractionPlayAction{"InteractionPlayAction"};
 void InteractionEvent::InteractionPlayAction(const InteractionData& interactionData) {
   OnInteractionPlayAction.Raise(interactionData);
 }
 
-TaskActions::NextTaskSpawn TaskActions::OnNextTaskSpawnAction{"NextTaskSpawnAction"};
+constinit TaskActions::NextTaskSpawn TaskActions::OnNextTaskSpawnAction{"NextTaskSpawnAction"};
 void TaskActions::NextTaskSpawnAction(const TaskDataNew& currentTaskDataNew) {
   OnNextTaskSpawnAction.Raise(currentTaskDataNew);
 }
 
-CustomeViewActions::CustomeView CustomeViewActions::OnCustomeViewAction{"CustomeViewAction"};
+constinit CustomeViewActions::CustomeView CustomeViewActions::OnCustomeViewAction{"CustomeViewAction"};
 void CustomeViewActions::CustomeViewAction(bool viewStatue) { OnCustomeViewAction.Raise(viewStatue); }
 
 }  // namespace tw::game

@@ -21,7 +21,7 @@ template <class... Args>
 class Event {
  public:
   // `name` is what raise counts are kept under (the raise method's name); a static string.
-  explicit Event(const char* name) : name_(name) {}
+  constexpr explicit Event(const char* name) : name_(name) {}
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
@@ -40,7 +40,8 @@ class Event {
   }
 
   void Raise(Args... args) const {
-    EventStats::Count(name_);
+    if (!count_) count_ = EventStats::Slot(name_);
+    ++*count_;
     std::shared_ptr<const List> snapshot = list_.load(std::memory_order_acquire);
     if (!snapshot) return;
     for (const Handler& h : *snapshot) {
@@ -138,6 +139,7 @@ class Event {
   }
 
   const char* name_;
+  mutable int64_t* count_ = nullptr;
   std::atomic<std::shared_ptr<const List>> list_;
 };
 
