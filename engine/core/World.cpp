@@ -14,6 +14,7 @@ World::World(uint64_t seed) : random_(seed), scene_(std::make_unique<Scene>()) {
 }
 
 World::~World() {
+  endingWorld_ = true;
   UnloadScene();
   for (auto& [id, e] : sequences_)
     if (e.handle) e.handle.destroy();
@@ -32,11 +33,35 @@ Scene& World::NewScene(const std::string& name) {
 }
 
 void World::UnloadScene() {
+  std::vector<std::unique_ptr<GameObject>> kept;
+  if (!endingWorld_) {
+    auto& roots = scene_->roots_;
+    for (auto& ref : keptOnLoad_)
+      if (GameObject* g = ref.get())
+        if (auto it = std::find_if(roots.begin(), roots.end(), [&](auto& u) { return u.get() == g; });
+            it != roots.end()) {
+          kept.push_back(std::move(*it));
+          roots.erase(it);
+        }
+  }
   // Roots are torn down back to front so that later objects go first, as children do.
   while (!scene_->roots_.empty()) DestroyImmediate(scene_->roots_.back().get());
   destroys_.clear();
+  keptOnLoad_.clear();
+  for (auto& k : kept) {
+    keptOnLoad_.emplace_back(k.get());
+    scene_->roots_.push_back(std::move(k));
+  }
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded(*this);
   scene_->name.clear();
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  while (go->parent_) go = go->parent_;
+  for (auto& ref : keptOnLoad_)
+    if (ref.get() == go) return;
+  keptOnLoad_.emplace_back(go);
 }
 
 GameObject* World::CreateObject(const std::string& name, Transform* parent) {

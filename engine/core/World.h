@@ -79,6 +79,8 @@ class World {
   void Destroy(GameObject* go, float delay = 0);
   void Destroy(Component* c, float delay = 0);
   void DestroyImmediate(GameObject* go);
+  // Keeps the object's root tree alive through later scene loads (not through the world's end).
+  void DontDestroyOnLoad(GameObject* go);
 
   template <class T> T* FindObjectOfType(bool includeInactive = false) const {
     for (auto& r : scene_->roots_)
@@ -174,6 +176,8 @@ class World {
   double fixedAccumulator_ = 0;
   bool quitRequested_ = false;
   bool quitDone_ = false;
+  std::vector<ObjectRef<GameObject>> keptOnLoad_;
+  bool endingWorld_ = false;
 };
 
 // Short forms for game code, which always runs inside the current world.
