@@ -36,6 +36,8 @@ class Transform final : public Component {
   // Changes whenever the world matrix may have changed (this transform or a parent moved), so
   // caches derived from localToWorld() can tell they are stale without recomputing it.
   uint64_t version() const { return version_; }
+  // Changes whenever any transform changes.
+  static uint64_t globalVersion() { return versionCounter_; }
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }

@@ -36,6 +36,7 @@ void Collider::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   pairId_ = 0;
+  if (registry_) registry_->MarkDirty();
 }
 
 bool Collider::participating() const {
@@ -63,6 +64,7 @@ void Collider::Reflect(Fields& f) {
   bool on = enabled_;
   f("isTrigger", isTrigger)("center", center)("enabled", on);
   if (on != enabled_) SetEnabled(on);
+  if (registry_) registry_->MarkDirty();  // a shape field may have changed by name
 }
 
 void Collider::OnActivate() { Register(); }

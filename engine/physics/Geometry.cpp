@@ -38,7 +38,7 @@ float SegmentBoxParam(const WorldShape& box, const Vec3& a, const Vec3& b) {
   float lo = 0, hi = 1;
   float x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
   float f1 = f(x1), f2 = f(x2);
-  for (int i = 0; i < 48; ++i) {
+  for (int i = 0; i < 30; ++i) {  // brackets the minimum to 1e-6 of the segment
     if (f1 <= f2) {
       hi = x2;
       x2 = x1;

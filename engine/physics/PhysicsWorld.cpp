@@ -10,8 +10,7 @@ namespace tw {
 
 namespace {
 
-// Colliders spanning more cells than this (ground, sea) are kept out of the grid and tested
-// against every body directly.
+// Entries spanning more cells than this stay out of the grid.
 constexpr int64_t kMaxCellsPerCollider = 64;
 
 // Cell coordinate of a position, safe for far away or broken (NaN) values.
@@ -22,6 +21,13 @@ int64_t CellOf(float v, float size) {
 }
 
 }  // namespace
+
+uint64_t CellHash(int64_t x, int64_t y, int64_t z) {
+  uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+  h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+  return h ^ (h >> 29);
+}
 
 PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) c->registry_ = nullptr;
@@ -35,6 +41,7 @@ void PhysicsWorld::Add(Collider* c) {
   c->registry_ = this;
   c->registryIndex_ = colliders_.size();
   colliders_.push_back(c);
+  dirty_ = true;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
@@ -47,6 +54,7 @@ void PhysicsWorld::Remove(Collider* c) {
   }
   c->registry_ = nullptr;
   c->pairId_ = 0;
+  dirty_ = true;
 }
 
 void PhysicsWorld::AddBody(RigidBody* b) {
@@ -54,6 +62,7 @@ void PhysicsWorld::AddBody(RigidBody* b) {
   b->registry_ = this;
   b->registryIndex_ = bodies_.size();
   bodies_.push_back(b);
+  dirty_ = true;
 }
 
 void PhysicsWorld::RemoveBody(RigidBody* b) {
@@ -65,6 +74,7 @@ void PhysicsWorld::RemoveBody(RigidBody* b) {
     bodies_.pop_back();
   }
   b->registry_ = nullptr;
+  dirty_ = true;
 }
 
 void PhysicsWorld::Sync(World& w) {
@@ -77,6 +87,83 @@ void PhysicsWorld::Sync(World& w) {
     if (b->gameObject()->live()) AddBody(b);
 }
 
+// ---------------------------------------------------------------- grids
+
+void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
+  large.clear();
+  size_t buckets = 64;
+  while (buckets < entries.size() * 2) buckets <<= 1;
+  mask = buckets - 1;
+  start.assign(buckets + 1, 0);
+  struct Range {
+    int64_t x0, x1, y0, y1, z0, z1;
+  };
+  std::vector<Range> ranges(entries.size());
+  auto each = [&](const Range& r, auto&& fn) {
+    for (int64_t x = r.x0; x <= r.x1; ++x)
+      for (int64_t y = r.y0; y <= r.y1; ++y)
+        for (int64_t z = r.z0; z <= r.z1; ++z) fn(CellHash(x, y, z) & mask);
+  };
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const Aabb& b = entries[i].box;
+    Range r{CellOf(b.min.x, cell), CellOf(b.max.x, cell), CellOf(b.min.y, cell),
+            CellOf(b.max.y, cell), CellOf(b.min.z, cell), CellOf(b.max.z, cell)};
+    int64_t cells = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * (r.z1 - r.z0 + 1);
+    if (cells <= 0 || cells > kMaxCellsPerCollider) {
+      large.push_back(i);
+      r.x1 = r.x0 - 1;  // empty range: not in any cell
+    } else {
+      each(r, [&](size_t k) { ++start[k + 1]; });
+    }
+    ranges[i] = r;
+  }
+  for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+  items.assign(start[buckets], 0);
+  std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
+  for (uint32_t i = 0; i < entries.size(); ++i) each(ranges[i], [&](size_t k) { items[cursor[k]++] = i; });
+}
+
+void PhysicsWorld::Refresh() {
+  uint64_t now = Transform::globalVersion();
+  if (!dirty_ && now == seenVersion_) return;
+  seenVersion_ = now;
+  if (!dirty_)
+    for (const Stamp& s : staticStamps_)
+      if (s.transform->version() != s.version) {
+        dirty_ = true;
+        break;
+      }
+  if (dirty_) Rebuild();
+}
+
+void PhysicsWorld::Rebuild() {
+  dirty_ = false;
+  // Which objects are moving bodies: a collider on one of them (or below one) moves with it.
+  std::unordered_map<const GameObject*, bool> bodyObjects;
+  for (RigidBody* b : bodies_) bodyObjects[b->gameObject()] = true;
+  for (Collider* c : colliders_)
+    if (c->isBody()) bodyObjects[c->gameObject()] = true;
+  statics_.clear();
+  staticStamps_.clear();
+  bodyColliders_.clear();
+  for (Collider* c : colliders_) {
+    const GameObject* body = nullptr;
+    for (const GameObject* g = c->gameObject(); g && !body; g = g->parent())
+      if (bodyObjects.count(g)) body = g;
+    if (body) {
+      bodyColliders_.emplace_back(c, body);
+      continue;
+    }
+    if (!c->enabled()) continue;  // enabling it again marks the grid dirty
+    const WorldShape& s = c->worldShape();
+    statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr});
+    staticStamps_.push_back({c->transform(), c->transform()->version()});
+  }
+  staticGrid_.Build(statics_);
+  visitStatic_.assign(statics_.size(), 0);
+  seenVersion_ = Transform::globalVersion();
+}
+
 // ---------------------------------------------------------------- fixed step
 
 void PhysicsWorld::FixedStep(World& w, float dt) {
@@ -87,88 +174,35 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
     RigidBody* b = bodies_[i];
     if (!b->active()) continue;
     Vec3 d = b->Integrate(dt, gravity);
-    bodyMotion_[b->gameObject()] = d;
+    if (d != Vec3(0)) bodyMotion_[b->gameObject()] = d;
   }
-  Gather();
-  BuildGrid();
-  FindPairs();
-  Diff();
-  Dispatch();
-}
-
-void PhysicsWorld::Gather() {
-  entries_.clear();
-  for (Collider* c : colliders_)
-    if (c->isBody()) bodyMotion_.try_emplace(c->gameObject(), Vec3(0));
-  for (Collider* c : colliders_) {
+  Refresh();
+  // A collider moved out from under its body since the last rebuild.
+  for (auto& [c, body] : bodyColliders_) {
+    const GameObject* g = c->gameObject();
+    while (g && g != body) g = g->parent();
+    if (!g) {
+      Rebuild();
+      break;
+    }
+  }
+  moving_.clear();
+  for (auto& [c, body] : bodyColliders_) {
     if (!c->participating()) {
       c->pairId_ = 0;
       continue;
     }
-    if (c->pairId_ == 0) c->pairId_ = nextPairId_++;
-    Entry e{c, c->worldShape(), {}, Vec3(0), nullptr, c->isTrigger, false};
-    if (!bodyMotion_.empty())
-      for (const GameObject* g = c->gameObject(); g; g = g->parent())
-        if (auto it = bodyMotion_.find(g); it != bodyMotion_.end()) {
-          e.body = g;
-          e.motion = it->second;
-          break;
-        }
+    Entry e{c, c->worldShape(), {}, Vec3(0), body};
+    if (auto it = bodyMotion_.find(body); it != bodyMotion_.end()) e.motion = it->second;
     e.box = e.shape.bounds();
     if (e.motion != Vec3(0)) e.box = e.box.Union(e.box.Moved(-e.motion));
-    entries_.push_back(e);
+    moving_.push_back(e);
   }
-}
-
-uint64_t PhysicsWorld::CellKey(int x, int y, int z) const {
-  uint64_t h = static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<uint64_t>(static_cast<uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full;
-  h ^= static_cast<uint64_t>(static_cast<uint32_t>(z)) * 0x165667B19E3779F9ull;
-  return h ^ (h >> 29);
-}
-
-template <class Fn> void PhysicsWorld::ForCells(const Aabb& box, Fn&& fn) const {
-  auto cell = [&](float v) { return static_cast<int>(CellOf(v, cellSize_)); };
-  int x0 = cell(box.min.x), x1 = cell(box.max.x);
-  int y0 = cell(box.min.y), y1 = cell(box.max.y);
-  int z0 = cell(box.min.z), z1 = cell(box.max.z);
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y)
-      for (int z = z0; z <= z1; ++z) fn(CellKey(x, y, z));
-}
-
-void PhysicsWorld::BuildGrid() {
-  // A hashed uniform grid filled by counting sort: linear in the number of colliders, and a
-  // bucket shared by two cells only costs a few extra bounds tests.
-  large_.clear();
-  size_t buckets = 64;
-  while (buckets < entries_.size() * 2) buckets <<= 1;
-  cellStart_.assign(buckets + 1, 0);
-  const size_t mask = buckets - 1;
-  auto span = [&](const Aabb& b) {
-    auto n = [&](float lo, float hi) { return CellOf(hi, cellSize_) - CellOf(lo, cellSize_) + 1; };
-    return n(b.min.x, b.max.x) * n(b.min.y, b.max.y) * n(b.min.z, b.max.z);
-  };
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    int64_t cells = span(e.box);
-    e.large = !(cells > 0 && cells <= kMaxCellsPerCollider);
-    if (e.large) {
-      large_.push_back(i);
-      continue;
-    }
-    ForCells(e.box, [&](uint64_t k) { ++cellStart_[(k & mask) + 1]; });
-  }
-  for (size_t b = 0; b < buckets; ++b) cellStart_[b + 1] += cellStart_[b];
-  cellItems_.assign(cellStart_[buckets], 0);
-  std::vector<uint32_t> cursor(cellStart_.begin(), cellStart_.end() - 1);
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (e.large) continue;
-    ForCells(e.box, [&](uint64_t k) { cellItems_[cursor[k & mask]++] = i; });
-  }
-  visit_.assign(entries_.size(), 0);
-  visitStamp_ = 0;
+  movingGrid_.Build(moving_);
+  visitMoving_.assign(moving_.size(), 0);
+  FindPairs();
+  Diff();
+  Dispatch();
 }
 
 bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
@@ -189,48 +223,29 @@ bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
 
 void PhysicsWorld::FindPairs() {
   found_.clear();
-  const size_t mask = cellStart_.size() - 2;
-  auto consider = [&](uint32_t i, uint32_t j) {
-    if (i == j) return;
-    const Entry& e = entries_[i];
-    const Entry& o = entries_[j];
-    if (!e.trigger && !o.trigger) return;
-    if (o.body) {
-      if (o.body == e.body) return;  // one body's own colliders
-      if (j < i) return;             // two bodies: found once, from the lower index
-    }
-    if (Touches(e, o)) found_.emplace_back(i, j);
-  };
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (!e.body) continue;
+  for (uint32_t i = 0; i < moving_.size(); ++i) {
+    const Entry& e = moving_[i];
+    const bool trigger = e.collider->isTrigger;
     ++visitStamp_;
-    if (e.large) {
-      for (uint32_t j = 0; j < entries_.size(); ++j) consider(i, j);
-      continue;
-    }
-    ForCells(e.box, [&](uint64_t k) {
-      size_t b = k & mask;
-      for (uint32_t p = cellStart_[b]; p < cellStart_[b + 1]; ++p) {
-        uint32_t j = cellItems_[p];
-        if (visit_[j] == visitStamp_) continue;
-        visit_[j] = visitStamp_;
-        consider(i, j);
-      }
+    staticGrid_.Query(e.box, visitStatic_, visitStamp_, [&](uint32_t j) {
+      const Entry& o = statics_[j];
+      if (!trigger && !o.collider->isTrigger) return;
+      if (Touches(e, o) && o.collider->participating()) found_.emplace_back(e.collider, o.collider);
     });
-    for (uint32_t j : large_)
-      if (visit_[j] != visitStamp_) {
-        visit_[j] = visitStamp_;
-        consider(i, j);
-      }
+    movingGrid_.Query(e.box, visitMoving_, visitStamp_, [&](uint32_t j) {
+      const Entry& o = moving_[j];
+      if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
+      if (!trigger && !o.collider->isTrigger) return;
+      if (Touches(e, o)) found_.emplace_back(e.collider, o.collider);
+    });
   }
 }
 
 void PhysicsWorld::Diff() {
   events_.clear();
-  for (auto [i, j] : found_) {
-    Collider* a = entries_[i].collider;
-    Collider* b = entries_[j].collider;
+  for (auto [a, b] : found_) {
+    if (a->pairId_ == 0) a->pairId_ = nextPairId_++;
+    if (b->pairId_ == 0) b->pairId_ = nextPairId_++;
     if (a->pairId_ > b->pairId_) std::swap(a, b);
     PairKey key{a->pairId_, b->pairId_};
     auto [it, inserted] = pairs_.try_emplace(key);
@@ -324,24 +339,19 @@ bool PhysicsWorld::Accepts(const Collider* c, uint32_t mask, QueryTriggers q) co
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, uint32_t mask, QueryTriggers q) {
   std::vector<Collider*> out;
   WorldShape s = WorldShape::Sphere(center, radius);
-  Aabb box = s.bounds();
-  for (Collider* c : colliders_) {
-    if (!Accepts(c, mask, q)) continue;
-    const WorldShape& cs = c->worldShape();
-    if (cs.bounds().Overlaps(box) && Overlap(s, cs)) out.push_back(c);
-  }
+  ForEachNear(s.bounds(), [&](Collider& c, const WorldShape& cs) {
+    if (Accepts(&c, mask, q) && Overlap(s, cs)) out.push_back(&c);
+  });
   return out;
 }
 
 bool PhysicsWorld::CheckSphere(const Vec3& center, float radius, uint32_t mask, QueryTriggers q) {
   WorldShape s = WorldShape::Sphere(center, radius);
-  Aabb box = s.bounds();
-  for (Collider* c : colliders_) {
-    if (!Accepts(c, mask, q)) continue;
-    const WorldShape& cs = c->worldShape();
-    if (cs.bounds().Overlaps(box) && Overlap(s, cs)) return true;
-  }
-  return false;
+  bool any = false;
+  ForEachNear(s.bounds(), [&](Collider& c, const WorldShape& cs) {
+    if (!any && Accepts(&c, mask, q) && Overlap(s, cs)) any = true;
+  });
+  return any;
 }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
@@ -349,25 +359,23 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   float len = glm::length(direction);
   if (len < 1e-9f || !(maxDistance >= 0)) return false;
   Vec3 d = direction / len;
-  Vec3 end = origin + d * std::min(maxDistance, 1e6f);
+  Vec3 end = origin + d * std::min(maxDistance, 1e5f);
   Aabb ray{glm::min(origin, end), glm::max(origin, end)};
   bool any = false;
   float best = maxDistance;
-  for (Collider* c : colliders_) {
-    if (!Accepts(c, mask, q)) continue;
-    const WorldShape& cs = c->worldShape();
-    if (!cs.bounds().Overlaps(ray)) continue;
+  ForEachNear(ray, [&](Collider& c, const WorldShape& cs) {
+    if (!Accepts(&c, mask, q)) return;
     float t;
     Vec3 n;
     if (RayShape(origin, d, cs, t, n) && t <= best) {
       best = t;
       any = true;
-      hit.collider = c;
+      hit.collider = &c;
       hit.distance = t;
       hit.point = origin + d * t;
       hit.normal = n;
     }
-  }
+  });
   return any;
 }
 

@@ -41,9 +41,14 @@ class PhysicsTest : public ::testing::Test {
   PhysicsWorld* physics = w.AddSystem<PhysicsWorld>();
   Log log;
 
-  // One frame of exactly one fixed step.
+  // One frame of exactly one fixed step each. Which side of a pair hears first is not part of
+  // the contract, so the reports of one step are sorted.
   void Step(int n = 1) {
-    for (int i = 0; i < n; ++i) w.Frame(Time::fixedDeltaTime);
+    for (int i = 0; i < n; ++i) {
+      size_t before = log.size();
+      w.Frame(Time::fixedDeltaTime);
+      std::sort(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
+    }
   }
   GameObject* Make(const std::string& name, Vec3 pos, int layer = 0) {
     GameObject* g = w.CreateObject(name);
@@ -89,8 +94,8 @@ TEST_F(PhysicsTest, EnterStayExitReachBothSidesInOrder) {
   Step(3);
   walker->transform().SetPosition({5, -1, 0});
   Step(2);
-  EXPECT_EQ(Take(), (Log{"zone enter walker", "walker enter zone", "zone stay walker", "walker stay zone",
-                          "zone stay walker", "walker stay zone", "zone exit walker", "walker exit zone"}));
+  EXPECT_EQ(Take(), (Log{"walker enter zone", "zone enter walker", "walker stay zone", "zone stay walker",
+                          "walker stay zone", "zone stay walker", "walker exit zone", "zone exit walker"}));
 }
 
 TEST_F(PhysicsTest, TwoStaticCollidersOrTwoSolidsNeverPair) {
@@ -107,9 +112,7 @@ TEST_F(PhysicsTest, TwoStaticCollidersOrTwoSolidsNeverPair) {
   Box(d, {1, 1, 1}, false);
   Listen(d);
   Step(2);
-  Log got = Take();
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, (Log{"a enter c", "a stay c", "b enter c", "b stay c"}));
+  EXPECT_EQ(Take(), (Log{"a enter c", "b enter c", "a stay c", "b stay c"}));
 }
 
 // Leaving the world while overlapping ends a pair without an exit; coming back is a new enter.
@@ -140,7 +143,7 @@ TEST_F(PhysicsTest, DisableOrDeactivateWhileInsideSendsNoExitAndReturnEntersAgai
         target->GetComponent<Collider>()->SetEnabled(on);
     };
     Step(2);
-    EXPECT_EQ(Take(), (Log{"zone enter walker", "walker enter zone", "zone stay walker", "walker stay zone"}));
+    EXPECT_EQ(Take(), (Log{"walker enter zone", "zone enter walker", "walker stay zone", "zone stay walker"}));
     toggle(false);
     if (!c.sameFrame) {
       Step(2);
@@ -149,9 +152,7 @@ TEST_F(PhysicsTest, DisableOrDeactivateWhileInsideSendsNoExitAndReturnEntersAgai
     }
     toggle(true);
     Step();
-    Log got = Take();
-    std::sort(got.begin(), got.end());  // which side hears first is not part of the contract
-    EXPECT_EQ(got, (Log{"walker enter zone", "zone enter walker"}));
+    EXPECT_EQ(Take(), (Log{"walker enter zone", "zone enter walker"}));
   }
 }
 
@@ -162,7 +163,7 @@ TEST_F(PhysicsTest, DestroyedPartnerDropsSilentlyAndHandlersMayDestroy) {
   zone->GetComponent<Recorder>()->destroySelfOnEnter = true;
   Step(3);
   EXPECT_EQ(w.Find("zone"), nullptr);
-  EXPECT_EQ(Take(), (Log{"zone enter walker", "walker enter zone"}));
+  EXPECT_EQ(Take(), (Log{"walker enter zone", "zone enter walker"}));
   EXPECT_EQ(physics->pairCount(), 0u);
 }
 
@@ -176,7 +177,7 @@ TEST_F(PhysicsTest, ChildColliderOfABodyAlsoReportsToTheBodyObject) {
   Sphere(hand, 0.2f);
   Listen(hand);
   Step();
-  EXPECT_EQ(Take(), (Log{"hand enter zone", "body enter zone"}));
+  EXPECT_EQ(Take(), (Log{"body enter zone", "hand enter zone"}));
 }
 
 TEST_F(PhysicsTest, FastArrowIsReportedByATriggerItCrossesWithinOneStep) {
@@ -199,7 +200,7 @@ TEST_F(PhysicsTest, FastArrowIsReportedByATriggerItCrossesWithinOneStep) {
     rb->velocity = {40, gravity ? 0.5f * 9.81f * 0.05f : 0.0f, 0};
     Listen(arrow)->destroySelfOnEnter = true;
     Step(5);
-    EXPECT_EQ(Take(), (Log{"enemy enter arrow", "arrow enter enemy"}));
+    EXPECT_EQ(Take(), (Log{"arrow enter enemy", "enemy enter arrow"}));
   }
 }
 
