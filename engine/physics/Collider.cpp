@@ -67,6 +67,11 @@ void Collider::Reflect(Fields& f) {
   if (registry_) registry_->MarkDirty();  // a shape field may have changed by name
 }
 
+void Collider::ShapeChanged() {
+  shapeVersion_ = ~0ull;
+  if (registry_) registry_->MarkDirty();
+}
+
 void Collider::OnActivate() { Register(); }
 
 void Collider::OnDeactivate() {
