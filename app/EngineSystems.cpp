@@ -2,6 +2,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/Haptics.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/tween/Tween.h"
 
@@ -10,6 +11,7 @@ namespace tw::app {
 // Frame order matters: input first, the store's commit last.
 void InstallEngineSystems(World& w, const Options& o, const std::string& saveDir) {
   w.AddSystem<InputSystem>();
+  w.AddSystem<PhysicsWorld>();
   w.AddSystem<TweenSystem>();
   // Silent until the window loop installs the sound device (InstallSdlAudio / InstallSdlRumble).
   w.AddSystem<AudioSystem>()->SetLibrary(SoundLibraryFor(o.dataDir));

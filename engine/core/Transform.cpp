@@ -10,6 +10,7 @@ namespace tw {
 void Transform::MarkDirty() {
   if (dirty_) return;  // a dirty node's descendants are dirty too
   dirty_ = true;
+  version_ = ++versionCounter_;
   for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent; world values derived.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -32,6 +33,11 @@ class Transform final : public Component {
   void SetPositionAndRotation(const Vec3& p, const Quat& q);
   const Mat4& localToWorld() const;
   Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  // Changes whenever the world matrix may have changed (this transform or a parent moved), so
+  // caches derived from localToWorld() can tell they are stale without recomputing it.
+  uint64_t version() const { return version_; }
+  // Changes whenever any transform changes.
+  static uint64_t globalVersion() { return versionCounter_; }
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -71,6 +77,8 @@ class Transform final : public Component {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  uint64_t version_ = 0;
+  static inline uint64_t versionCounter_ = 0;
 };
 
 }  // namespace tw

@@ -1,0 +1,433 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/RigidBody.h"
+
+namespace tw {
+
+namespace {
+
+// Entries spanning more cells than this stay out of the grid.
+constexpr int64_t kMaxCellsPerCollider = 64;
+
+// Cell coordinate of a position, safe for far away or broken (NaN) values.
+int64_t CellOf(float v, float size) {
+  float c = v / size;
+  if (!(c == c)) return 0;
+  return static_cast<int64_t>(std::floor(std::clamp(c, -1e9f, 1e9f)));
+}
+
+}  // namespace
+
+uint64_t CellHash(int64_t x, int64_t y, int64_t z) {
+  uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+  h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+  return h ^ (h >> 29);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Collider* c : colliders_) c->registry_ = nullptr;
+  for (RigidBody* b : bodies_) b->registry_ = nullptr;
+}
+
+// ---------------------------------------------------------------- registry
+
+void PhysicsWorld::Add(Collider* c) {
+  if (c->registry_) return;
+  c->registry_ = this;
+  c->registryIndex_ = colliders_.size();
+  colliders_.push_back(c);
+  dirty_ = true;
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+  if (c->registry_ != this) return;
+  size_t i = c->registryIndex_;
+  if (i < colliders_.size() && colliders_[i] == c) {
+    colliders_[i] = colliders_.back();
+    colliders_[i]->registryIndex_ = i;
+    colliders_.pop_back();
+  }
+  c->registry_ = nullptr;
+  c->pairId_ = 0;
+  dirty_ = true;
+}
+
+void PhysicsWorld::AddBody(RigidBody* b) {
+  if (b->registry_) return;
+  b->registry_ = this;
+  b->registryIndex_ = bodies_.size();
+  bodies_.push_back(b);
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveBody(RigidBody* b) {
+  if (b->registry_ != this) return;
+  size_t i = b->registryIndex_;
+  if (i < bodies_.size() && bodies_[i] == b) {
+    bodies_[i] = bodies_.back();
+    bodies_[i]->registryIndex_ = i;
+    bodies_.pop_back();
+  }
+  b->registry_ = nullptr;
+  dirty_ = true;
+}
+
+void PhysicsWorld::Sync(World& w) {
+  if (scanned_) return;
+  scanned_ = true;
+  // Objects that went live before this system was added.
+  for (Collider* c : w.FindObjectsOfType<Collider>())
+    if (c->gameObject()->live()) Add(c);
+  for (RigidBody* b : w.FindObjectsOfType<RigidBody>())
+    if (b->gameObject()->live()) AddBody(b);
+}
+
+// ---------------------------------------------------------------- grids
+
+void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
+  large.clear();
+  size_t buckets = 64;
+  while (buckets < entries.size() * 2) buckets <<= 1;
+  mask = buckets - 1;
+  start.assign(buckets + 1, 0);
+  struct Range {
+    int64_t x0, x1, y0, y1, z0, z1;
+  };
+  std::vector<Range> ranges(entries.size());
+  auto each = [&](const Range& r, auto&& fn) {
+    for (int64_t x = r.x0; x <= r.x1; ++x)
+      for (int64_t y = r.y0; y <= r.y1; ++y)
+        for (int64_t z = r.z0; z <= r.z1; ++z) fn(CellHash(x, y, z) & mask);
+  };
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const Aabb& b = entries[i].box;
+    Range r{CellOf(b.min.x, cell), CellOf(b.max.x, cell), CellOf(b.min.y, cell),
+            CellOf(b.max.y, cell), CellOf(b.min.z, cell), CellOf(b.max.z, cell)};
+    int64_t cells = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * (r.z1 - r.z0 + 1);
+    if (cells <= 0 || cells > kMaxCellsPerCollider) {
+      large.push_back(i);
+      r.x1 = r.x0 - 1;  // empty range: not in any cell
+    } else {
+      each(r, [&](size_t k) { ++start[k + 1]; });
+    }
+    ranges[i] = r;
+  }
+  for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+  items.assign(start[buckets], 0);
+  std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
+  for (uint32_t i = 0; i < entries.size(); ++i) each(ranges[i], [&](size_t k) { items[cursor[k]++] = i; });
+}
+
+void PhysicsWorld::Refresh() {
+  uint64_t now = Transform::globalVersion();
+  if (!dirty_ && now == seenVersion_) return;
+  seenVersion_ = now;
+  if (!dirty_)
+    for (const Stamp& s : staticStamps_)
+      if (s.transform->version() != s.version) {
+        dirty_ = true;
+        break;
+      }
+  if (dirty_) Rebuild();
+}
+
+void PhysicsWorld::Rebuild() {
+  dirty_ = false;
+  // Which objects are moving bodies: a collider on one of them (or below one) moves with it.
+  std::unordered_map<const GameObject*, bool> bodyObjects;
+  for (RigidBody* b : bodies_) bodyObjects[b->gameObject()] = true;
+  for (Collider* c : colliders_)
+    if (c->isBody()) bodyObjects[c->gameObject()] = true;
+  statics_.clear();
+  staticStamps_.clear();
+  bodyColliders_.clear();
+  for (Collider* c : colliders_) {
+    const GameObject* body = nullptr;
+    for (const GameObject* g = c->gameObject(); g && !body; g = g->parent())
+      if (bodyObjects.count(g)) body = g;
+    if (body) {
+      bodyColliders_.emplace_back(c, body);
+      continue;
+    }
+    if (!c->enabled()) continue;  // enabling it again marks the grid dirty
+    const WorldShape& s = c->worldShape();
+    statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr});
+    staticStamps_.push_back({c->transform(), c->transform()->version()});
+  }
+  staticGrid_.Build(statics_);
+  visitStatic_.assign(statics_.size(), 0);
+  seenVersion_ = Transform::globalVersion();
+}
+
+// ---------------------------------------------------------------- fixed step
+
+void PhysicsWorld::FixedStep(World& w, float dt) {
+  Sync(w);
+  ++step_;
+  bodyMotion_.clear();
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    RigidBody* b = bodies_[i];
+    if (!b->active()) continue;
+    Vec3 d = b->Integrate(dt, gravity);
+    if (d != Vec3(0)) bodyMotion_[b->gameObject()] = d;
+  }
+  Refresh();
+  // A collider moved out from under its body since the last rebuild.
+  for (auto& [c, body] : bodyColliders_) {
+    const GameObject* g = c->gameObject();
+    while (g && g != body) g = g->parent();
+    if (!g) {
+      Rebuild();
+      break;
+    }
+  }
+  moving_.clear();
+  for (auto& [c, body] : bodyColliders_) {
+    if (!c->participating()) {
+      c->pairId_ = 0;
+      continue;
+    }
+    Entry e{c, c->worldShape(), {}, Vec3(0), body};
+    if (auto it = bodyMotion_.find(body); it != bodyMotion_.end()) e.motion = it->second;
+    e.box = e.shape.bounds();
+    if (e.motion != Vec3(0)) e.box = e.box.Union(e.box.Moved(-e.motion));
+    moving_.push_back(e);
+  }
+  movingGrid_.Build(moving_);
+  visitMoving_.assign(moving_.size(), 0);
+  FindPairs();
+  Diff();
+  Dispatch();
+}
+
+bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
+  if (!e.box.Overlaps(o.box)) return false;
+  if (Overlap(e.shape, o.shape)) return true;
+  // Sweep the relative travel of this step, sampled finer than either shape is thick.
+  Vec3 rel = e.motion - o.motion;
+  float dist = glm::length(rel);
+  if (dist < 1e-6f) return false;
+  float stepLen = std::max(0.02f, 0.5f * std::min(e.shape.thickness(), o.shape.thickness()));
+  int n = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, 128);
+  for (int i = 0; i < n; ++i) {
+    float back = 1.0f - static_cast<float>(i) / static_cast<float>(n);  // 1 = where it started
+    if (Overlap(e.shape.Moved(-rel * back), o.shape)) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::FindPairs() {
+  found_.clear();
+  for (uint32_t i = 0; i < moving_.size(); ++i) {
+    const Entry& e = moving_[i];
+    const bool trigger = e.collider->isTrigger;
+    ++visitStamp_;
+    staticGrid_.Query(e.box, visitStatic_, visitStamp_, [&](uint32_t j) {
+      const Entry& o = statics_[j];
+      if (!trigger && !o.collider->isTrigger) return;
+      if (Touches(e, o) && o.collider->participating()) found_.emplace_back(e.collider, o.collider);
+    });
+    movingGrid_.Query(e.box, visitMoving_, visitStamp_, [&](uint32_t j) {
+      const Entry& o = moving_[j];
+      if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
+      if (!trigger && !o.collider->isTrigger) return;
+      if (Touches(e, o)) found_.emplace_back(e.collider, o.collider);
+    });
+  }
+}
+
+void PhysicsWorld::Diff() {
+  events_.clear();
+  for (auto [a, b] : found_) {
+    if (a->pairId_ == 0) a->pairId_ = nextPairId_++;
+    if (b->pairId_ == 0) b->pairId_ = nextPairId_++;
+    if (a->pairId_ > b->pairId_) std::swap(a, b);
+    PairKey key{a->pairId_, b->pairId_};
+    auto [it, inserted] = pairs_.try_emplace(key);
+    Pair& p = it->second;
+    if (p.seen == step_) continue;
+    p.seen = step_;
+    if (inserted) {
+      p.a = a;
+      p.b = b;
+      events_.push_back({Report::Enter, a, b});
+    } else {
+      events_.push_back({Report::Stay, a, b});
+    }
+  }
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    Pair& p = it->second;
+    if (p.seen == step_) {
+      ++it;
+      continue;
+    }
+    // Still both here with the same identities: they moved apart. Otherwise one of them was
+    // disabled, deactivated or destroyed, which ends the pair without a report.
+    Collider* a = p.a.get();
+    Collider* b = p.b.get();
+    if (a && b && a->pairId_ == it->first.a && b->pairId_ == it->first.b && a->participating() &&
+        b->participating())
+      events_.push_back({Report::Exit, p.a, p.b});
+    it = pairs_.erase(it);
+  }
+}
+
+namespace {
+
+void Deliver(GameObject* g, Collider& other, int kind, std::vector<ObjectRef<Behaviour>>& scratch) {
+  scratch.clear();
+  for (auto& c : g->components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) scratch.emplace_back(b);
+  for (auto& r : scratch) {
+    Behaviour* b = r.get();
+    if (!b || !b->isActiveAndEnabled() || !other.alive()) continue;
+    switch (kind) {
+      case 0: b->OnTriggerEnter(other); break;
+      case 1: b->OnTriggerStay(other); break;
+      default: b->OnTriggerExit(other); break;
+    }
+  }
+}
+
+// The object of the moving body a collider belongs to, when that is not the collider's own.
+GameObject* BodyObject(Collider* c) {
+  for (GameObject* g = c->gameObject()->parent(); g; g = g->parent())
+    if (g->GetComponent<RigidBody>() || g->GetComponent<CharacterMover>()) return g;
+  return nullptr;
+}
+
+}  // namespace
+
+void PhysicsWorld::Dispatch() {
+  if (events_.empty()) return;
+  std::vector<Event> events;
+  events.swap(events_);
+  std::vector<ObjectRef<Behaviour>> scratch;
+  for (auto& e : events) {
+    int kind = e.kind == Report::Enter ? 0 : e.kind == Report::Stay ? 1 : 2;
+    for (int side = 0; side < 2; ++side) {
+      const ObjectRef<Collider>& self = side == 0 ? e.a : e.b;
+      const ObjectRef<Collider>& other = side == 0 ? e.b : e.a;
+      if (!self || !other) break;
+      // A collider on a child of a moving body: the body's object hears it too.
+      ObjectRef<GameObject> bodyObj =
+          self->isBody() || self->GetComponent<RigidBody>() ? nullptr : BodyObject(self.get());
+      Deliver(self->gameObject(), *other, kind, scratch);
+      if (bodyObj && other) Deliver(bodyObj.get(), *other, kind, scratch);
+    }
+  }
+  events.clear();
+  if (events_.empty()) events_.swap(events);  // keep the memory for the next step
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PhysicsWorld::Accepts(const Collider* c, uint32_t mask, QueryTriggers q) const {
+  if (!(mask & LayerBit(c->layer()))) return false;
+  if (c->isTrigger) {
+    bool hit = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queriesHitTriggers);
+    if (!hit) return false;
+  }
+  return c->participating();
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, uint32_t mask, QueryTriggers q) {
+  std::vector<Collider*> out;
+  WorldShape s = WorldShape::Sphere(center, radius);
+  ForEachNear(s.bounds(), [&](Collider& c, const WorldShape& cs) {
+    if (Accepts(&c, mask, q) && Overlap(s, cs)) out.push_back(&c);
+  });
+  return out;
+}
+
+bool PhysicsWorld::CheckSphere(const Vec3& center, float radius, uint32_t mask, QueryTriggers q) {
+  WorldShape s = WorldShape::Sphere(center, radius);
+  bool any = false;
+  ForEachNear(s.bounds(), [&](Collider& c, const WorldShape& cs) {
+    if (!any && Accepts(&c, mask, q) && Overlap(s, cs)) any = true;
+  });
+  return any;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           uint32_t mask, QueryTriggers q) {
+  float len = glm::length(direction);
+  if (len < 1e-9f || !(maxDistance >= 0)) return false;
+  Vec3 d = direction / len;
+  Vec3 end = origin + d * std::min(maxDistance, 1e5f);
+  Aabb ray{glm::min(origin, end), glm::max(origin, end)};
+  bool any = false;
+  float best = maxDistance;
+  ForEachNear(ray, [&](Collider& c, const WorldShape& cs) {
+    if (!Accepts(&c, mask, q)) return;
+    float t;
+    Vec3 n;
+    if (RayShape(origin, d, cs, t, n) && t <= best) {
+      best = t;
+      any = true;
+      hit.collider = &c;
+      hit.distance = t;
+      hit.point = origin + d * t;
+      hit.normal = n;
+    }
+  });
+  return any;
+}
+
+// ---------------------------------------------------------------- facade
+
+PhysicsWorld* Physics::world() {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  PhysicsWorld* pw = w->GetSystem<PhysicsWorld>();
+  if (pw) pw->Sync(*w);
+  return pw;
+}
+
+Vec3 Physics::gravity() {
+  PhysicsWorld* pw = world();
+  return pw ? pw->gravity : Vec3(0, -9.81f, 0);
+}
+
+void Physics::SetGravity(const Vec3& g) {
+  if (PhysicsWorld* pw = world()) pw->gravity = g;
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& c, float r, uint32_t mask, QueryTriggers q) {
+  PhysicsWorld* pw = world();
+  return pw ? pw->OverlapSphere(c, r, mask, q) : std::vector<Collider*>{};
+}
+
+bool Physics::CheckSphere(const Vec3& c, float r, uint32_t mask, QueryTriggers q) {
+  PhysicsWorld* pw = world();
+  return pw && pw->CheckSphere(c, r, mask, q);
+}
+
+bool Physics::Raycast(const Vec3& o, const Vec3& d, float maxDistance, RaycastHit& hit, uint32_t mask, QueryTriggers q) {
+  PhysicsWorld* pw = world();
+  return pw && pw->Raycast(o, d, maxDistance, hit, mask, q);
+}
+
+bool Physics::Raycast(const Vec3& o, const Vec3& d, float maxDistance, uint32_t mask, QueryTriggers q) {
+  RaycastHit hit;
+  return Raycast(o, d, maxDistance, hit, mask, q);
+}
+
+bool Physics::Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, uint32_t mask, QueryTriggers q) {
+  Vec3 d = to - from;
+  float len = glm::length(d);
+  if (len < 1e-9f) return false;
+  return Raycast(from, d, len, hit, mask, q);
+}
+
+bool Physics::Linecast(const Vec3& from, const Vec3& to, uint32_t mask, QueryTriggers q) {
+  RaycastHit hit;
+  return Linecast(from, to, hit, mask, q);
+}
+
+}  // namespace tw

@@ -1,0 +1,222 @@
+#pragma once
+// The physics system of a world: trigger reports at every fixed step, rigid-body integration,
+// and the scene queries (overlap sphere, sphere check, ray and line casts) behind `Physics`.
+//
+// Trigger rule: two overlapping colliders form a pair when at least one of them is a trigger and
+// at least one belongs to a moving body (a CharacterMover, or a RigidBody on its object or a
+// parent; navigation agents carry a kinematic RigidBody). Colliders of one body never pair with
+// each other. Each pair hears OnTriggerEnter the first step it overlaps, OnTriggerStay every step
+// after and OnTriggerExit the first step it no longer does. A collider that is disabled,
+// deactivated or destroyed leaves its pairs silently (no exit); coming back while still
+// overlapping is a fresh enter. Reports go to the enabled behaviours of both colliders' objects
+// (and of the body's object when the collider sits on a child of it), after the whole step has
+// been detected, so handlers may destroy or disable anything.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+
+namespace tw {
+
+class RigidBody;
+class CharacterMover;
+
+inline constexpr uint32_t kAllLayers = 0xffffffffu;
+constexpr uint32_t LayerBit(int layer) { return (layer >= 0 && layer < 32) ? (1u << layer) : 0u; }
+
+// Bucket hash of a grid cell.
+uint64_t CellHash(int64_t x, int64_t y, int64_t z);
+
+// Whether a query sees trigger colliders; UseGlobal follows Physics::queriesHitTriggers.
+enum class QueryTriggers { UseGlobal, Ignore, Collide };
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point{0};
+  Vec3 normal{0};
+  float distance = 0;
+  Transform* transform() const { return collider ? collider->transform() : nullptr; }
+};
+
+class PhysicsWorld : public WorldSystem {
+ public:
+  PhysicsWorld() = default;
+  ~PhysicsWorld() override;
+
+  Vec3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;
+
+  void FixedStep(World& w, float dt) override;
+
+  // Queries, on the colliders' current positions.
+  std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                                       QueryTriggers q = QueryTriggers::UseGlobal);
+  bool CheckSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                   QueryTriggers q = QueryTriggers::UseGlobal);
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+               uint32_t layerMask = kAllLayers, QueryTriggers q = QueryTriggers::UseGlobal);
+
+  // Solid colliders touching `box`, leaving out the colliders of `self` and its descendants.
+  template <class Fn> void ForEachSolid(const Aabb& box, const GameObject* self, Fn&& fn);
+
+  // Trigger pairs currently overlapping (for tests and the debug overlay).
+  size_t pairCount() const { return pairs_.size(); }
+  size_t colliderCount() const { return colliders_.size(); }
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  friend struct Physics;
+
+  struct Entry {
+    Collider* collider;
+    WorldShape shape;
+    Aabb box;        // swept over this step's motion
+    Vec3 motion{0};  // this step's integrated travel of its body (for the sweep)
+    const GameObject* body = nullptr;
+  };
+  // A hashed uniform grid over a list of entries, filled by counting sort: linear to build, and
+  // a bucket shared by two cells only costs a few extra bounds tests. Entries spanning many
+  // cells (ground, sea) stay out of it and are visited by every query.
+  struct Grid {
+    float cell = 4.0f;
+    size_t mask = 0;
+    std::vector<uint32_t> start, items, large;
+    void Build(const std::vector<Entry>& entries);
+    template <class Fn> void Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const;
+  };
+  struct Stamp {
+    const Transform* transform;
+    uint64_t version;
+  };
+  struct PairKey {
+    uint64_t a, b;
+    bool operator==(const PairKey&) const = default;
+  };
+  struct PairKeyHash {
+    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  };
+  struct Pair {
+    ObjectRef<Collider> a, b;
+    uint64_t seen = 0;
+  };
+  enum class Report { Enter, Stay, Exit };
+  struct Event {
+    Report kind;
+    ObjectRef<Collider> a, b;
+  };
+
+  void Add(Collider* c);
+  void Remove(Collider* c);
+  void AddBody(RigidBody* b);
+  void RemoveBody(RigidBody* b);
+  void MarkDirty() { dirty_ = true; }
+  void Sync(World& w);
+  // Brings the grid of colliders without a body up to date (rebuilt when any of them moved).
+  void Refresh();
+  void Rebuild();
+  bool Accepts(const Collider* c, uint32_t mask, QueryTriggers q) const;
+  bool Touches(const Entry& e, const Entry& o) const;
+  void FindPairs();
+  void Diff();
+  void Dispatch();
+  // Every participating collider whose bounds meet `box`, once each.
+  template <class Fn> void ForEachNear(const Aabb& box, Fn&& fn);
+
+  std::vector<Collider*> colliders_;
+  std::vector<RigidBody*> bodies_;
+  bool scanned_ = false;
+  bool dirty_ = true;
+  uint64_t seenVersion_ = ~0ull;
+  uint64_t nextPairId_ = 1;
+  uint64_t step_ = 0;
+
+  std::vector<Entry> statics_;
+  std::vector<Stamp> staticStamps_;
+  Grid staticGrid_;
+  std::vector<std::pair<Collider*, const GameObject*>> bodyColliders_;
+  std::vector<Entry> moving_;
+  Grid movingGrid_;
+  std::vector<uint64_t> visitStatic_, visitMoving_;
+  uint64_t visitStamp_ = 0;
+  std::unordered_map<const GameObject*, Vec3> bodyMotion_;
+  std::vector<std::pair<Collider*, Collider*>> found_;
+  std::unordered_map<PairKey, Pair, PairKeyHash> pairs_;
+  std::vector<Event> events_;
+};
+
+// Game-facing short forms on the current world's physics.
+struct Physics {
+  static Vec3 gravity();
+  static void SetGravity(const Vec3& g);
+  static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                                              QueryTriggers q = QueryTriggers::UseGlobal);
+  static bool CheckSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                          QueryTriggers q = QueryTriggers::UseGlobal);
+  static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                      uint32_t layerMask = kAllLayers, QueryTriggers q = QueryTriggers::UseGlobal);
+  static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = std::numeric_limits<float>::infinity(),
+                      uint32_t layerMask = kAllLayers, QueryTriggers q = QueryTriggers::UseGlobal);
+  static bool Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, uint32_t layerMask = kAllLayers,
+                       QueryTriggers q = QueryTriggers::UseGlobal);
+  static bool Linecast(const Vec3& from, const Vec3& to, uint32_t layerMask = kAllLayers,
+                       QueryTriggers q = QueryTriggers::UseGlobal);
+  static PhysicsWorld* world();
+};
+
+template <class Fn> void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp,
+                                                  Fn&& fn) const {
+  auto visitOnce = [&](uint32_t j) {
+    if (visit[j] == stamp) return;
+    visit[j] = stamp;
+    fn(j);
+  };
+  for (uint32_t j : large) visitOnce(j);
+  if (items.empty()) return;
+  auto cellOf = [&](float v) {
+    float c = v / cell;
+    if (!(c == c)) return int64_t{0};
+    return static_cast<int64_t>(std::floor(std::clamp(c, -1e9f, 1e9f)));
+  };
+  int64_t x0 = cellOf(box.min.x), x1 = cellOf(box.max.x), y0 = cellOf(box.min.y), y1 = cellOf(box.max.y);
+  int64_t z0 = cellOf(box.min.z), z1 = cellOf(box.max.z);
+  if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(mask + 1)) {
+    // A query larger than the table: every bucket once.
+    for (uint32_t p = 0; p < items.size(); ++p) visitOnce(items[p]);
+    return;
+  }
+  for (int64_t x = x0; x <= x1; ++x)
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t z = z0; z <= z1; ++z) {
+        size_t b = CellHash(x, y, z) & mask;
+        for (uint32_t p = start[b]; p < start[b + 1]; ++p) visitOnce(items[p]);
+      }
+}
+
+template <class Fn> void PhysicsWorld::ForEachNear(const Aabb& box, Fn&& fn) {
+  Refresh();
+  ++visitStamp_;
+  staticGrid_.Query(box, visitStatic_, visitStamp_, [&](uint32_t j) {
+    Collider* c = statics_[j].collider;
+    if (c->participating() && c->worldShape().bounds().Overlaps(box)) fn(*c, c->worldShape());
+  });
+  for (auto& [c, body] : bodyColliders_)
+    if (c->participating() && c->worldShape().bounds().Overlaps(box)) fn(*c, c->worldShape());
+}
+
+template <class Fn> void PhysicsWorld::ForEachSolid(const Aabb& box, const GameObject* self, Fn&& fn) {
+  ForEachNear(box, [&](Collider& c, const WorldShape& s) {
+    if (c.isTrigger) return;
+    for (const GameObject* g = c.gameObject(); g; g = g->parent())
+      if (g == self) return;
+    fn(c, s);
+  });
+}
+
+}  // namespace tw
