@@ -494,7 +494,7 @@ bool NavMeshSystem::Build(World& w) {
   av.velBias = 0.5f;
   av.adaptiveDivs = 5;
   av.adaptiveRings = 2;
-  av.adaptiveDepth = 2;
+  av.adaptiveDepth = 1;
   impl_->crowd->setObstacleAvoidanceParams(0, &av);
   warnedFull_ = false;
   for (NavAgent* a : agents_) Place(*a, a->transform()->position());
@@ -523,7 +523,7 @@ static dtCrowdAgentParams MakeParams(const NavAgent& a, float maxAgentRadius, bo
   p.height = std::max(0.1f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
   p.maxSpeed = hold ? 0.0f : std::max(0.0f, a.speed);
-  p.collisionQueryRange = p.radius * 12.0f;
+  p.collisionQueryRange = p.radius * 6.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = 2.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |

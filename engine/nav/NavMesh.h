@@ -90,7 +90,7 @@ class NavMeshSystem final : public WorldSystem {
 
   NavBuildSettings settings;
   int maxAgents = 512;
-  float maxAgentRadius = 1.5f;
+  float maxAgentRadius = 1.0f;
   // Half size of the box searched for the mesh point nearest a destination or a placement.
   Vec3 searchExtents{10, 10, 10};
   // A moved surface or obstacle is taken in once it has been still this long (tweens settle first).
