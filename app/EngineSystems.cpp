@@ -1,17 +1,25 @@
 #include "app/Session.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Haptics.h"
 #include "engine/input/InputSystem.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
 
 namespace tw::app {
 
 // Frame order matters: input first, the store's commit last.
 void InstallEngineSystems(World& w, const Options& o, const std::string& saveDir) {
   w.AddSystem<InputSystem>();
+  // After the input system: it reads this frame's pointer. Headless runs lay out (for taps and
+  // ray casts) but build no triangles.
+  w.AddSystem<UISystem>(w)->buildDrawLists = !o.headless;
   w.AddSystem<PhysicsWorld>();
+  w.AddSystem<NavMeshSystem>();
+  w.AddSystem<AnimatorSystem>();
   w.AddSystem<TweenSystem>();
   // Silent until the window loop installs the sound device (InstallSdlAudio / InstallSdlRumble).
   w.AddSystem<AudioSystem>()->SetLibrary(SoundLibraryFor(o.dataDir));
