@@ -72,6 +72,12 @@ bool RunWindow(const Options& o, int& exitCode) {
     std::cerr << "timberwatch: cannot open a window: " << error << "\n";
     return false;
   }
+  // With no display SDL may fall back to an invisible window; playing in it helps nobody.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (o.screenshot.empty() && display->window->driver() == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
+    std::cerr << "timberwatch: cannot open a window: there is no display (set DISPLAY or WAYLAND_DISPLAY)\n";
+    return false;
+  }
   Session s(o);
   try {
     s.Start(o.scene.empty() ? "MainScene" : o.scene);
