@@ -39,19 +39,22 @@ static int RunHeadless(const Options& o) {
     ++frames;
   }
   simulated = static_cast<double>(frames) / o.fps;
+  int code = 0;
+  if (!o.screenshot.empty() && !WriteScreenshot(s.world(), o.screenshot)) code = 1;
   s.Shutdown();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("headless: %lld frames, %.2f simulated seconds, %.3f wall seconds\n", static_cast<long long>(frames),
               simulated, wall);
-  return 0;
+  return code;
 }
 
 int Run(const Options& o) {
   SetLogLevel(o.logLevel);
   if (!o.scenarioFile.empty()) return RunScenario(o);
   if (o.headless) return RunHeadless(o);
-  // No window yet: play headless until the renderer lands.
-  std::cerr << "timberwatch: no window support in this build, running headless\n";
+  int code = 0;
+  if (RunWindow(o, code)) return code;
+  std::cerr << "timberwatch: running headless instead\n";
   return RunHeadless(o);
 }
 

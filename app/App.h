@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace tw {
+class World;
+}
+
 namespace tw::app {
 
 struct Options {
@@ -29,5 +33,13 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode);
 std::string FindDataDir(const char* argv0);
 
 int Run(const Options& o);
+
+// Plays in a window until it closes (or `seconds` pass). False, with the reason on stderr, when
+// no window can be opened; otherwise the exit code is in `exitCode`.
+bool RunWindow(const Options& o, int& exitCode);
+
+// Draws the world's current frame into a PNG: with the open window if the game plays in one,
+// else with an offscreen GL context (no display needed). False with a message on stderr.
+bool WriteScreenshot(World& world, const std::string& path);
 
 }  // namespace tw::app

@@ -1,1 +1,0 @@
-// The renderer lives here (OpenGL 3.3 core).

@@ -1,0 +1,54 @@
+#include "engine/render/components/MeshRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/content/Asset.h"
+#include "engine/content/Registry.h"
+#include "engine/core/GameObject.h"
+
+namespace tw {
+
+std::span<const EnumEntry<PrimitiveShape>> EnumNames<PrimitiveShape>::entries() {
+  static const EnumEntry<PrimitiveShape> e[] = {
+      {PrimitiveShape::box, "box"},         {PrimitiveShape::cylinder, "cylinder"}, {PrimitiveShape::cone, "cone"},
+      {PrimitiveShape::sphere, "sphere"},   {PrimitiveShape::capsule, "capsule"},   {PrimitiveShape::plane, "plane"},
+      {PrimitiveShape::ring, "ring"},
+  };
+  return e;
+}
+
+MeshRenderer::MeshRenderer() { InstanceList<MeshRenderer>::Add(this, listSlot_); }
+MeshRenderer::~MeshRenderer() { InstanceList<MeshRenderer>::Remove(listSlot_); }
+
+Vec3 MeshRenderer::Extents() const {
+  Vec3 e = size;
+  if (radius > 0) e.x = e.z = 2 * radius;
+  if (height > 0) e.y = height;
+  return e;
+}
+
+Mat4 MeshRenderer::ShapeMatrix() const {
+  Mat4 m = glm::translate(Mat4(1.0f), offset) * glm::mat4_cast(offsetRotation);
+  return glm::scale(m, Extents());
+}
+
+Mat4 MeshRenderer::WorldMatrix() const { return transform()->localToWorld() * ShapeMatrix(); }
+
+bool MeshRenderer::ShouldDraw() const { return visible && gameObject()->activeInHierarchy(); }
+
+void MeshRenderer::Reflect(Fields& f) {
+  f("shape", shape)("size", size)("radius", radius)("height", height)("innerRadius", innerRadius)("offset", offset)(
+      "offsetRotation", offsetRotation)("color", color)("castShadows", castShadows)("visible", visible);
+  f.Method("SetColor", this, &MeshRenderer::SetColor);
+}
+
+void MeshRenderer::Validate(ContentIssues& issues) const {
+  if (size.x < 0 || size.y < 0 || size.z < 0) issues.Error("MeshRenderer.size", "expected sizes of 0 or more");
+  if (radius < 0 || height < 0) issues.Error("MeshRenderer", "expected a radius and height of 0 or more");
+  if (innerRadius < 0 || innerRadius >= 1)
+    issues.Error("MeshRenderer.innerRadius", "expected a fraction of the outer radius from 0 to below 1");
+}
+
+TW_REGISTER_COMPONENT(MeshRenderer);
+
+}  // namespace tw

@@ -1,0 +1,59 @@
+#pragma once
+// A flat-coloured low-poly primitive drawn at its object's transform.
+#include <cstddef>
+#include <span>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/components/InstanceList.h"
+
+namespace tw {
+
+enum class PrimitiveShape { box, cylinder, cone, sphere, capsule, plane, ring };
+template <> struct EnumNames<PrimitiveShape> {
+  static std::span<const EnumEntry<PrimitiveShape>> entries();
+};
+
+// Unit shapes are centred on the origin with y up: box 1x1x1, cylinder/cone/sphere/capsule/ring
+// of diameter 1 and height 1 (the cone's base at y = -0.5), plane 1x1 in x-z facing +y.
+// `size` stretches the unit shape in the object's space; `radius` and `height`, when positive,
+// override the x/z and y extents. A capsule keeps round caps whatever its proportions.
+class MeshRenderer final : public Component {
+  TW_COMPONENT(MeshRenderer)
+ public:
+  MeshRenderer();
+  ~MeshRenderer() override;
+
+  PrimitiveShape shape = PrimitiveShape::box;
+  Vec3 size{1, 1, 1};
+  float radius = 0;
+  float height = 0;
+  float innerRadius = 0.7f;  // ring: inner edge as a fraction of the outer radius
+  Vec3 offset{0, 0, 0};
+  Quat offsetRotation{1, 0, 0, 0};
+  Color color = Color::White();
+  bool castShadows = true;
+  bool visible = true;
+
+  void SetColor(const Color& c) { color = c; }
+  // Extents of the shape in the object's space after `radius` and `height`.
+  Vec3 Extents() const;
+  // Object space of the unit shape: offset, rotation and extents (not the object's transform).
+  Mat4 ShapeMatrix() const;
+  // Unit shape to world.
+  Mat4 WorldMatrix() const;
+  // Drawn this frame: visible and the object active in the hierarchy.
+  bool ShouldDraw() const;
+
+  void Reflect(Fields& f) override;
+  void Validate(ContentIssues& issues) const override;
+
+  static std::vector<MeshRenderer*>& All() { return InstanceList<MeshRenderer>::All(); }
+
+ private:
+  friend class InstanceList<MeshRenderer>;
+  size_t listSlot_ = static_cast<size_t>(-1);
+};
+
+}  // namespace tw

@@ -1,0 +1,220 @@
+// Draws the shipped MainScene offscreen and reads the pixels back. Needs a GL 3.3 core context
+// (SDL_VIDEODRIVER=offscreen on Mesa); without one the test fails and says why.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "engine/content/Content.h"
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/ui/DrawList.h"
+
+namespace tw {
+namespace {
+
+constexpr int kW = 270, kH = 480;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class RenderMainScene : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    WindowOptions wo;
+    wo.hidden = true;
+    wo.width = kW;
+    wo.height = kH;
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    wo.videoDriver = env && *env ? env : "offscreen";
+    window_ = Window::Open(wo, error_).release();
+    if (window_) {
+      renderer_ = new Renderer();
+      if (!renderer_->Init(&Window::GetProcAddress, error_)) {
+        delete renderer_;
+        renderer_ = nullptr;
+      }
+    }
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(renderer_, nullptr) << "no OpenGL 3.3 core context for rendering: " << error_
+                                  << " (tests run with SDL_VIDEODRIVER=offscreen on Mesa llvmpipe)";
+    world_.reset();  // one world and content at a time: each remembers the one before it
+    db_.reset();
+    db_ = std::make_unique<ContentDB>(std::string(TW_SOURCE_DIR) + "/data");
+    db_->Load();
+    world_ = std::make_unique<World>();
+    db_->LoadScene(*world_, "MainScene");
+    world_->Advance(0.1);
+    UIFrame::Current().canvases.clear();
+  }
+  void TearDown() override { UIFrame::Current().canvases.clear(); }
+
+  void Draw() {
+    renderer_->Render(*world_, kW, kH, Vec2(kW, kH));
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(pixels_, w, h));
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+  }
+  // Mean colour of a small square around (x, y), in 0..255.
+  Rgb At(int x, int y) const {
+    long s[3] = {0, 0, 0};
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        int px = std::clamp(x + dx, 0, kW - 1), py = std::clamp(y + dy, 0, kH - 1);
+        const uint8_t* p = &pixels_[(static_cast<size_t>(py) * kW + px) * 4];
+        for (int c = 0; c < 3; ++c) s[c] += p[c];
+        ++n;
+      }
+    return {static_cast<int>(s[0] / n), static_cast<int>(s[1] / n), static_cast<int>(s[2] / n)};
+  }
+  static bool Near(Rgb a, Rgb b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+  }
+  MeshRenderer* GrassTop() {
+    auto rs = world_->Find("Island/Ground")->GetComponents<MeshRenderer>();
+    return rs.size() > 1 ? rs[1] : nullptr;
+  }
+
+  static inline Window* window_ = nullptr;
+  static inline Renderer* renderer_ = nullptr;
+  static inline std::string error_;
+  std::unique_ptr<ContentDB> db_;
+  std::unique_ptr<World> world_;
+  std::vector<uint8_t> pixels_;
+};
+
+::testing::AssertionResult IsSky(Rgb c) {
+  // Sky colours are light blue: blue strongest, red weakest.
+  if (c.b > 200 && c.b >= c.g && c.g > c.r) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not sky: " << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(RenderMainScene, SkyAtTheTopGroundInTheMiddleWrittenAsPng) {
+  Draw();
+  EXPECT_TRUE(IsSky(At(kW / 2, 3)));
+  EXPECT_TRUE(IsSky(At(10, 3)));
+  Rgb mid = At(kW / 2, kH / 2);
+  EXPECT_TRUE(mid.g > mid.r + 20 && mid.g > mid.b + 20) << "grass expected, got " << mid.r << "," << mid.g << ","
+                                                        << mid.b;
+  EXPECT_GT(renderer_->stats().instances, 10);
+  EXPECT_GT(renderer_->stats().shadowCasters, 0);
+
+  auto path = std::filesystem::temp_directory_path() / ("tw_render_test_" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(WritePng(path.string(), kW, kH, pixels_, error)) << error;
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  std::filesystem::remove(path);
+}
+
+TEST_F(RenderMainScene, RunTimeChangesShowInTheNextFrame) {
+  Draw();
+  Rgb grass = At(kW / 2, kH / 2);
+  struct Case {
+    const char* what;
+    std::function<void(RenderMainScene&)> change;
+    std::function<bool(Rgb)> expect;
+  } cases[] = {
+      {"colour set at run time", [](RenderMainScene& t) { t.GrassTop()->SetColor(Color(1, 0, 0, 1)); },
+       [](Rgb c) { return c.r > 150 && c.g < 60 && c.b < 60; }},
+      {"hidden grass shows the sand", [](RenderMainScene& t) { t.GrassTop()->visible = false; },
+       [](Rgb c) { return c.r > c.b + 40 && c.g > c.b + 20; }},
+      {"an inactive island shows the sea", [](RenderMainScene& t) { t.world_->Find("Island")->SetActive(false); },
+       [](Rgb c) { return c.b > c.r + 40; }},
+      {"screen canvas over the view",
+       [](RenderMainScene&) {
+         UICanvasDraw c;
+         c.list.vertices = {{{0, 0}, {0, 0}, Color(1, 0, 1, 1)},
+                            {{kW, 0}, {1, 0}, Color(1, 0, 1, 1)},
+                            {{kW, kH}, {1, 1}, Color(1, 0, 1, 1)},
+                            {{0, kH}, {0, 1}, Color(1, 0, 1, 1)}};
+         c.list.indices = {0, 1, 2, 0, 2, 3};
+         c.list.cmds = {{nullptr, 0, 6, false, {}}};
+         UIFrame::Current().canvases.push_back(c);
+       },
+       [](Rgb c) { return c.r > 240 && c.g < 15 && c.b > 240; }},
+      {"textured screen canvas",
+       [](RenderMainScene&) {
+         static UIImage img;
+         img.width = img.height = 2;
+         img.rgba.assign(16, 0);
+         for (int i = 0; i < 4; ++i) img.rgba[i * 4 + 1] = img.rgba[i * 4 + 3] = 255;  // opaque green
+         ++img.version;
+         UICanvasDraw c;
+         c.list.vertices = {{{kW / 2.f - 20, kH / 2.f - 20}, {0, 0}, Color::White()},
+                            {{kW / 2.f + 20, kH / 2.f - 20}, {1, 0}, Color::White()},
+                            {{kW / 2.f + 20, kH / 2.f + 20}, {1, 1}, Color(0, 0, 1, 1)}};
+         c.list.indices = {0, 1, 2};
+         c.list.vertices[2].color = Color::White();
+         c.list.cmds = {{&img, 0, 3, false, {}}};
+         UIFrame::Current().canvases.push_back(c);
+       },
+       [](Rgb c) { return c.g > 240 && c.r < 15 && c.b < 15; }},
+  };
+  for (auto& c : cases) {
+    SetUp();
+    c.change(*this);
+    world_->Advance(1.0 / 120);
+    Draw();
+    Rgb now = At(kW / 2 + 6, kH / 2 - 6);
+    EXPECT_TRUE(c.expect(now)) << c.what << ": got " << now.r << "," << now.g << "," << now.b << " (grass was "
+                               << grass.r << "," << grass.g << "," << grass.b << ")";
+    TearDown();
+  }
+}
+
+TEST_F(RenderMainScene, WorldCanvasDrawsInTheViewBehindNearerGeometry) {
+  // A panel standing on the grass in the middle of the view, facing the camera.
+  Draw();
+  GameObject* cam = world_->Find("Main Camera");
+  Vec3 camPos = cam->transform().position();
+  Vec3 fwd = cam->transform().forward();
+  Vec3 at = camPos + fwd * 12.0f;
+  UICanvasDraw c;
+  c.worldSpace = true;
+  // Canvas units are metres here; the panel spans the camera's right and up axes.
+  Mat4 m(1.0f);
+  m[0] = Vec4(cam->transform().right(), 0);
+  m[1] = Vec4(-cam->transform().up(), 0);  // canvas y grows downwards
+  m[2] = Vec4(fwd, 0);
+  m[3] = Vec4(at, 1);
+  c.world = m;
+  c.list.vertices = {{{-2, -2}, {0, 0}, Color(1, 1, 0, 1)},
+                     {{2, -2}, {1, 0}, Color(1, 1, 0, 1)},
+                     {{2, 2}, {1, 1}, Color(1, 1, 0, 1)},
+                     {{-2, 2}, {0, 1}, Color(1, 1, 0, 1)}};
+  c.list.indices = {0, 1, 2, 0, 2, 3};
+  c.list.cmds = {{nullptr, 0, 6, false, {}}};
+  UIFrame::Current().canvases.push_back(c);
+  Draw();
+  Rgb centre = At(kW / 2, kH / 2);
+  EXPECT_TRUE(centre.r > 230 && centre.g > 230 && centre.b < 40) << centre.r << "," << centre.g << "," << centre.b;
+
+  // A box between the camera and the panel hides it: world canvases are depth tested.
+  GameObject* wall = world_->CreateObject("Wall");
+  wall->transform().SetPosition(camPos + fwd * 6.0f);
+  wall->transform().SetRotation(cam->transform().rotation());
+  auto* mr = wall->AddComponent<MeshRenderer>();
+  mr->size = Vec3(4, 4, 0.2f);
+  mr->color = Color(0, 0, 0, 1);
+  mr->castShadows = false;
+  Draw();
+  centre = At(kW / 2, kH / 2);
+  EXPECT_TRUE(centre.r < 90 && centre.g < 90) << centre.r << "," << centre.g << "," << centre.b;
+}
+
+}  // namespace
+}  // namespace tw
