@@ -3,8 +3,10 @@
 
 namespace tw::app {
 
-void InstallEngineSystems(World& w, const Options&, const std::string&) {
-  w.AddSystem<UISystem>(w);  // after the input system: it reads this frame's pointer
+void InstallEngineSystems(World& w, const Options& o, const std::string&) {
+  // After the input system: it reads this frame's pointer. Headless runs lay out (for taps and
+  // ray casts) but build no triangles.
+  w.AddSystem<UISystem>(w)->buildDrawLists = !o.headless;
 }
 
 }  // namespace tw::app

@@ -462,9 +462,10 @@ const Recipe kRecipes[] = {
      }},
     {"settings", true,
      [](Painter& p) {
-       for (int i = 0; i < 8; ++i) p.Bar(0.5f, 0.5f, 0.84f, 0.16f, 22.5f * i, kStone);
-       p.Circle(0.5f, 0.5f, 0.32f, kStone);
-       p.Circle(0.5f, 0.5f, 0.13f, kInk);
+       for (int i = 0; i < 4; ++i) p.Bar(0.5f, 0.5f, 0.86f, 0.15f, 45.0f * i, kStone);
+       p.Circle(0.5f, 0.5f, 0.30f, kStone);
+       p.Ring(0.5f, 0.5f, 0.12f, 0.18f, kStoneDark);
+       p.Circle(0.5f, 0.5f, 0.12f, kInk);
      }},
     {"close", true,
      [](Painter& p) {
@@ -521,7 +522,10 @@ IconAtlas& IconAtlas::Get() {
 }
 
 IconAtlas::IconAtlas() {
-  for (auto& r : kRecipes) names_.push_back(r.name);
+  for (auto& r : kRecipes) {
+    index_[r.name] = static_cast<int>(names_.size());
+    names_.push_back(r.name);
+  }
   int rows = (static_cast<int>(names_.size()) + kColumns - 1) / kColumns;
   int side = 1;
   while (side < std::max(kColumns * kCell, rows * kCell)) side *= 2;
@@ -530,9 +534,8 @@ IconAtlas::IconAtlas() {
 }
 
 int IconAtlas::IndexOf(std::string_view name) const {
-  for (size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == name) return static_cast<int>(i);
-  return -1;
+  auto it = index_.find(name);
+  return it == index_.end() ? -1 : it->second;
 }
 
 bool IconAtlas::Has(std::string_view name) const { return IndexOf(name) >= 0; }

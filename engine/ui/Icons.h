@@ -4,6 +4,7 @@
 // game's resources, tools and upgrades are their enumeration member names ("wood", "axe",
 // "playerPack", ...). A few plain white shapes ("white", "circle", "ring", "rounded") serve as
 // tintable backgrounds, fills and rings.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ class IconAtlas {
   void Draw();
 
   std::vector<std::string> names_;
+  std::map<std::string, int, std::less<>> index_;
   UIImage image_;
   bool drawn_ = false;
 };

@@ -213,7 +213,7 @@ void Graphic::Reflect(Fields& f) { f("color", color)("raycastTarget", raycastTar
 void Image::Reflect(Fields& f) {
   Graphic::Reflect(f);
   f("sprite", sprite)("fillMethod", fillMethod)("fillAmount", fillAmount)("fillOrigin", fillOrigin)(
-      "fillClockwise", fillClockwise)("preserveAspect", preserveAspect);
+      "fillClockwise", fillClockwise)("preserveAspect", preserveAspect)("slice", slice)("sliceScale", sliceScale);
 }
 
 void Image::Validate(ContentIssues& issues) const {
@@ -223,6 +223,7 @@ void Image::Validate(ContentIssues& issues) const {
     issues.Error("sprite", "unknown sprite '" + sprite + "' (known: " + known + ")");
   }
   if (fillOrigin < 0 || fillOrigin > 3) issues.Error("fillOrigin", "expected 0 to 3");
+  if (slice < 0 || slice > IconAtlas::kCell / 2) issues.Error("slice", "expected 0 to half a sprite's size");
 }
 
 void Text::Reflect(Fields& f) {

@@ -147,6 +147,11 @@ class Image final : public Graphic {
   int fillOrigin = 0;
   bool fillClockwise = true;
   bool preserveAspect = false;
+  // Nine-slice drawing: corners of `slice` sprite pixels keep their shape while the middle
+  // stretches ("rounded" panels and buttons); each sprite pixel spans sliceScale canvas units.
+  // Fills apply to unsliced images only.
+  float slice = 0;
+  float sliceScale = 1;
 
   void Reflect(Fields& f) override;
   void Validate(ContentIssues& issues) const override;

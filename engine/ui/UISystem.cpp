@@ -44,42 +44,36 @@ struct PV {
   Vec2 uv;
 };
 
-// Clips a convex polygon to an axis-aligned box (one edge at a time).
-std::vector<PV> ClipPoly(std::vector<PV> poly, const UIBounds& box) {
-  for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
-    auto inside = [&](const PV& v) {
-      switch (edge) {
-        case 0: return v.pos.x >= box.min.x;
-        case 1: return v.pos.x <= box.max.x;
-        case 2: return v.pos.y >= box.min.y;
-        default: return v.pos.y <= box.max.y;
-      }
-    };
-    auto cross = [&](const PV& a, const PV& b) {
-      float t = 0;
-      switch (edge) {
-        case 0: t = (box.min.x - a.pos.x) / (b.pos.x - a.pos.x); break;
-        case 1: t = (box.max.x - a.pos.x) / (b.pos.x - a.pos.x); break;
-        case 2: t = (box.min.y - a.pos.y) / (b.pos.y - a.pos.y); break;
-        default: t = (box.max.y - a.pos.y) / (b.pos.y - a.pos.y); break;
-      }
-      return PV{a.pos + (b.pos - a.pos) * t, a.uv + (b.uv - a.uv) * t};
-    };
-    std::vector<PV> out;
-    for (size_t i = 0; i < poly.size(); ++i) {
-      const PV& cur = poly[i];
-      const PV& prev = poly[(i + poly.size() - 1) % poly.size()];
-      bool ci = inside(cur), pi = inside(prev);
-      if (ci) {
-        if (!pi) out.push_back(cross(prev, cur));
-        out.push_back(cur);
-      } else if (pi) {
-        out.push_back(cross(prev, cur));
-      }
-    }
-    poly = std::move(out);
+// A small convex polygon: quads, triangles and what clipping leaves of them.
+struct SmallPoly {
+  static constexpr size_t kMax = 12;
+  PV v[kMax];
+  size_t n = 0;
+  void push(const PV& p) {
+    if (n < kMax) v[n++] = p;
   }
-  return poly;
+};
+
+// Clips a convex polygon to an axis-aligned box (one edge at a time).
+void ClipPoly(SmallPoly& poly, const UIBounds& box) {
+  for (int edge = 0; edge < 4 && poly.n > 0; ++edge) {
+    int axis = edge / 2;
+    bool low = edge % 2 == 0;
+    float bound = low ? box.min[axis] : box.max[axis];
+    auto inside = [&](const PV& p) { return low ? p.pos[axis] >= bound : p.pos[axis] <= bound; };
+    SmallPoly out;
+    for (size_t i = 0; i < poly.n; ++i) {
+      const PV& cur = poly.v[i];
+      const PV& prev = poly.v[(i + poly.n - 1) % poly.n];
+      bool ci = inside(cur), pi = inside(prev);
+      if (ci != pi) {
+        float t = (bound - prev.pos[axis]) / (cur.pos[axis] - prev.pos[axis]);
+        out.push({prev.pos + (cur.pos - prev.pos) * t, prev.uv + (cur.uv - prev.uv) * t});
+      }
+      if (ci) out.push(cur);
+    }
+    poly = out;
+  }
 }
 
 // Appends polygons of one element to a canvas's list, batching runs of the same image.
@@ -93,11 +87,11 @@ struct Emitter {
   float screenHeight;
   const UIImage* image;
 
-  void Poly(std::initializer_list<PV> local, const Color& color) { Poly(std::vector<PV>(local), color); }
-  void Poly(std::vector<PV> poly, const Color& color) {
-    for (auto& v : poly) v.pos = Apply(toCanvas, v.pos);
-    if (clipped) poly = ClipPoly(std::move(poly), clip);
-    if (poly.size() < 3) return;
+  void Poly(std::initializer_list<PV> local, const Color& color) {
+    SmallPoly poly;
+    for (auto& v : local) poly.push({Apply(toCanvas, v.pos), v.uv});
+    if (clipped) ClipPoly(poly, clip);
+    if (poly.n < 3) return;
     if (list.cmds.empty() || list.cmds.back().image != image) {
       UIDrawCmd cmd;
       cmd.image = image;
@@ -105,11 +99,12 @@ struct Emitter {
       list.cmds.push_back(cmd);
     }
     auto base = static_cast<uint32_t>(list.vertices.size());
-    for (auto& v : poly) {
+    for (size_t i = 0; i < poly.n; ++i) {
+      const PV& v = poly.v[i];
       Vec2 p = screen ? Vec2(v.pos.x * scale, screenHeight - v.pos.y * scale) : v.pos;
       list.vertices.push_back({p, v.uv, color});
     }
-    for (uint32_t i = 1; i + 1 < poly.size(); ++i) {
+    for (uint32_t i = 1; i + 1 < poly.n; ++i) {
       list.indices.push_back(base);
       list.indices.push_back(base + i);
       list.indices.push_back(base + i + 1);
@@ -254,13 +249,21 @@ void UISystem::Visit(GameObject* go, int parent, int canvas, const UIBounds& par
   n.go = go;
   n.canvas = canvas;
   n.parent = parent;
-  n.rt = go->GetComponent<RectTransform>();
-  n.image = go->GetComponent<Image>();
-  n.text = go->GetComponent<Text>();
-  n.button = go->GetComponent<Button>();
-  n.slider = go->GetComponent<Slider>();
-  n.scroll = go->GetComponent<ScrollView>();
-  if (auto* v = go->GetComponent<VerticalLayout>(); v && v->isActiveAndEnabled()) ArrangeVertical(go, *v);
+  // One pass by type name: the UI types are final, so the name identifies the class (and this
+  // runs for every element every frame).
+  VerticalLayout* vertical = nullptr;
+  for (auto& cp : go->components()) {
+    Component* c = cp.get();
+    const char* t = c->TypeName();
+    if (t == RectTransform::kTypeName && !n.rt) n.rt = static_cast<RectTransform*>(c);
+    else if (t == Image::kTypeName && !n.image) n.image = static_cast<Image*>(c);
+    else if (t == Text::kTypeName && !n.text) n.text = static_cast<Text*>(c);
+    else if (t == Button::kTypeName && !n.button) n.button = static_cast<Button*>(c);
+    else if (t == Slider::kTypeName && !n.slider) n.slider = static_cast<Slider*>(c);
+    else if (t == ScrollView::kTypeName && !n.scroll) n.scroll = static_cast<ScrollView*>(c);
+    else if (t == VerticalLayout::kTypeName && !vertical) vertical = static_cast<VerticalLayout*>(c);
+  }
+  if (vertical && vertical->isActiveAndEnabled()) ArrangeVertical(go, *vertical);
 
   if (parent < 0) {
     n.rect = parentRect;  // the canvas object spans the canvas; its Transform places the canvas
@@ -275,9 +278,12 @@ void UISystem::Visit(GameObject* go, int parent, int canvas, const UIBounds& par
     const Transform& t = go->transform();
     Vec2 at = amin + (amax - amin) * pivot + pos + Vec2(t.localPosition());
     n.rect = {-size * pivot, size * (Vec2(1, 1) - pivot)};
-    Vec3 rx = t.localRotation() * Vec3(1, 0, 0);
-    float angle = std::atan2(rx.y, rx.x);
-    float c = std::cos(angle), s = std::sin(angle);
+    float c = 1, s = 0;
+    if (const Quat& q = t.localRotation(); q.x != 0 || q.y != 0 || q.z != 0) {
+      Vec3 rx = q * Vec3(1, 0, 0);
+      float angle = std::atan2(rx.y, rx.x);
+      c = std::cos(angle), s = std::sin(angle);
+    }
     Vec3 sc = t.localScale();
     glm::mat3 local(1.0f);
     local[0] = Vec3(c * sc.x, s * sc.x, 0);
@@ -643,6 +649,26 @@ void UISystem::EmitImage(const Node& n, const CanvasInfo& c, UIDrawList& list) c
   };
   Emitter e{list, n.toCanvas, n.clipped, n.clip, !c.world, c.scale, screen_.y, tex};
   float f = Clamp01(img.fillAmount);
+  if (img.slice > 0 && tex) {
+    // Nine quads: the sprite's border rows and columns keep their size.
+    float texel = 1.0f / static_cast<float>(tex->width);
+    float bu = img.slice * texel, bv = img.slice / static_cast<float>(tex->height);
+    float bx = std::min(img.slice * img.sliceScale, size.x / 2), by = std::min(img.slice * img.sliceScale, size.y / 2);
+    const float xs[4] = {r.min.x, r.min.x + bx, r.max.x - bx, r.max.x};
+    const float ys[4] = {r.max.y, r.max.y - by, r.min.y + by, r.min.y};  // top to bottom
+    const float us[4] = {uv.x, uv.x + bu, uv.z - bu, uv.z};
+    const float vs[4] = {uv.y, uv.y + bv, uv.w - bv, uv.w};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        if (xs[i + 1] <= xs[i] || ys[j] <= ys[j + 1]) continue;
+        e.Poly({{{xs[i], ys[j + 1]}, {us[i], vs[j + 1]}},
+                {{xs[i + 1], ys[j + 1]}, {us[i + 1], vs[j + 1]}},
+                {{xs[i + 1], ys[j]}, {us[i + 1], vs[j]}},
+                {{xs[i], ys[j]}, {us[i], vs[j]}}},
+               color);
+      }
+    return;
+  }
   switch (img.fillMethod) {
     case FillMethod::none:
       e.Poly({at(r.min), at({r.max.x, r.min.y}), at(r.max), at({r.min.x, r.max.y})}, color);

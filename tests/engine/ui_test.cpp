@@ -229,6 +229,19 @@ TEST_F(UITest, FillGeometryFollowsFillAmount) {
     }
     for (auto& cmd : out[0].list.cmds) EXPECT_EQ(cmd.image, &IconAtlas::Get().image());
   }
+
+  // A nine-sliced image covers its whole rect and keeps its corners' size.
+  img->fillMethod = FillMethod::none;
+  img->sprite = "rounded";
+  img->slice = 16;
+  img->sliceScale = 2;
+  ui->Layout();
+  std::vector<UICanvasDraw> out;
+  ui->BuildDrawLists(out);
+  EXPECT_NEAR(Area(out[0].list), 200 * 100, 0.5f);
+  std::set<float> xs;
+  for (auto& v : out[0].list.vertices) xs.insert(v.pos.x);
+  EXPECT_EQ(xs, (std::set<float>{100, 132, 268, 300}));
 }
 
 TEST_F(UITest, SliderDragSetsWholeValuesWithinRange) {
