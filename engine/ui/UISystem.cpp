@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/input/Input.h"
@@ -249,19 +250,20 @@ void UISystem::Visit(GameObject* go, int parent, int canvas, const UIBounds& par
   n.go = go;
   n.canvas = canvas;
   n.parent = parent;
-  // One pass by type name: the UI types are final, so the name identifies the class (and this
-  // runs for every element every frame).
+  // One pass by type name: the UI types are final, so the name identifies the class, and this
+  // runs for every element every frame (cheaper than a dynamic_cast per type).
   VerticalLayout* vertical = nullptr;
+  auto is = [](const char* t, const char* name) { return t == name || (t[0] == name[0] && std::strcmp(t, name) == 0); };
   for (auto& cp : go->components()) {
     Component* c = cp.get();
     const char* t = c->TypeName();
-    if (t == RectTransform::kTypeName && !n.rt) n.rt = static_cast<RectTransform*>(c);
-    else if (t == Image::kTypeName && !n.image) n.image = static_cast<Image*>(c);
-    else if (t == Text::kTypeName && !n.text) n.text = static_cast<Text*>(c);
-    else if (t == Button::kTypeName && !n.button) n.button = static_cast<Button*>(c);
-    else if (t == Slider::kTypeName && !n.slider) n.slider = static_cast<Slider*>(c);
-    else if (t == ScrollView::kTypeName && !n.scroll) n.scroll = static_cast<ScrollView*>(c);
-    else if (t == VerticalLayout::kTypeName && !vertical) vertical = static_cast<VerticalLayout*>(c);
+    if (!n.rt && is(t, RectTransform::kTypeName)) n.rt = static_cast<RectTransform*>(c);
+    else if (!n.image && is(t, Image::kTypeName)) n.image = static_cast<Image*>(c);
+    else if (!n.text && is(t, Text::kTypeName)) n.text = static_cast<Text*>(c);
+    else if (!n.button && is(t, Button::kTypeName)) n.button = static_cast<Button*>(c);
+    else if (!n.slider && is(t, Slider::kTypeName)) n.slider = static_cast<Slider*>(c);
+    else if (!n.scroll && is(t, ScrollView::kTypeName)) n.scroll = static_cast<ScrollView*>(c);
+    else if (!vertical && is(t, VerticalLayout::kTypeName)) vertical = static_cast<VerticalLayout*>(c);
   }
   if (vertical && vertical->isActiveAndEnabled()) ArrangeVertical(go, *vertical);
 
