@@ -231,6 +231,10 @@ void Text::Reflect(Fields& f) {
   f("text", text)("fontSize", fontSize)("alignment", alignment)("wrap", wrap);
 }
 
+void Text::Validate(ContentIssues& issues) const {
+  if (!(fontSize > 0)) issues.Error("fontSize", "expected a size above 0");
+}
+
 Vec2 Text::PreferredSize(float width) const { return Font::Default().Measure(text, fontSize, width); }
 
 void Button::Reflect(Fields& f) {

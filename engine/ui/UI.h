@@ -167,6 +167,7 @@ class Text final : public Graphic {
   bool wrap = true;     // break lines at the rect's width
 
   void Reflect(Fields& f) override;
+  void Validate(ContentIssues& issues) const override;
   // Size the text needs: unwrapped, or wrapped at `width`.
   Vec2 PreferredSize(float width = 0) const;
 };

@@ -471,6 +471,7 @@ TEST(UIContent, BadUIContentIsNamed) {
        {{"type", "Button"}, {"onClick", {{"target", {{"object", "Target"}}}, {"component", "Shop"}, {"method", "Take"}}}},
        "has no component Shop"},
       {"unknown fill", {{"type", "Image"}, {"fillMethod", "diagonal"}}, "one of none, horizontal"},
+      {"no font size", {{"type", "Text"}, {"fontSize", 0}}, "fontSize: expected a size above 0"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
