@@ -93,12 +93,14 @@ bool RunWindow(const Options& o, int& exitCode) {
   auto last = start;
   auto next = start;
   exitCode = 0;
+  int64_t frames = 0;
   while (win.PumpEvents(s.world()) && !s.world().quitRequested()) {
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     // A stall (debugger, dragging the window) must not turn into one huge step.
     s.world().Frame(std::min(std::max(dt, 0.0f), 0.1f));
+    ++frames;
     if (s.world().quitRequested()) break;
     bool done = o.seconds >= 0 && std::chrono::duration<double>(now - start).count() >= o.seconds;
     if (done && !o.screenshot.empty()) {
@@ -122,6 +124,8 @@ bool RunWindow(const Options& o, int& exitCode) {
       next = Clock::now();
     }
   }
+  double played = std::chrono::duration<double>(Clock::now() - start).count();
+  log::info("window: {} frames in {:.2f} s ({:.0f} per second)", frames, played, played > 0 ? frames / played : 0.0);
   s.Shutdown();
   g_display = nullptr;
   return true;

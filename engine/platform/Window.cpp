@@ -258,3 +258,7 @@ bool Window::PumpEvents(World& world) {
 }
 
 }  // namespace tw
+
+// SDL keeps its D-Bus connection until SDL_Quit, which the game never calls (see StopVideo):
+// tell the leak checker of sanitizer builds that this one is on purpose.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -39,7 +40,6 @@ struct Instance {
 
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
@@ -47,7 +47,6 @@ layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
 out vec4 vLight;
@@ -55,15 +54,15 @@ void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
   vColor = iColor;
   vLight = uLightViewProj * w;
   gl_Position = uViewProj * w;
 }
 )";
 
+// Faces are flat, so the normal comes from the screen-space slope of the surface: exact under any
+// scale and no per-vertex matrix inverse. Culling leaves only faces towards the camera.
 const char* kMeshFS = R"(
-in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
 in vec4 vLight;
@@ -79,8 +78,8 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
 out vec4 oColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
   float ndl = max(dot(n, -uLightDir), 0.0);
   float lit = 1.0;
   if (uShadowOn > 0.5 && ndl > 0.0) {
@@ -412,6 +411,12 @@ bool Renderer::Init(void* (*getProc)(const char*), std::string& error, const Ren
   }
   Impl& r = *impl_;
   r.options = options;
+  const GLubyte* name = gl::GetString(GL_RENDERER);
+  std::string device = name ? reinterpret_cast<const char*>(name) : "an unknown GL device";
+  bool software = device.find("llvmpipe") != std::string::npos || device.find("softpipe") != std::string::npos ||
+                  device.find("SwiftShader") != std::string::npos;
+  if (r.options.samples < 0) r.options.samples = software ? 0 : 4;
+  if (r.options.shadowMapSize <= 0) r.options.shadowMapSize = software ? 1024 : 2048;
   struct {
     Program* p;
     const char* vs;
@@ -448,7 +453,7 @@ bool Renderer::Init(void* (*getProc)(const char*), std::string& error, const Ren
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  int s = std::max(options.shadowMapSize, 256);
+  int s = std::max(r.options.shadowMapSize, 256);
   gl::GenTextures(1, &r.shadowTex);
   gl::BindTexture(GL_TEXTURE_2D, r.shadowTex);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s, s, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -469,8 +474,8 @@ bool Renderer::Init(void* (*getProc)(const char*), std::string& error, const Ren
     return false;
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  log::info("renderer: {} ({})", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)),
-            reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
+  log::info("renderer: {} ({}), {} samples, shadow map {}", device,
+            gl::GetString(GL_VERSION) ? reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) : "?", r.options.samples, r.options.shadowMapSize);
   return true;
 }
 
@@ -498,6 +503,7 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
   Mat4 viewProj = proj * view;
 
   // ---- gather instances
+  auto gatherStart = std::chrono::steady_clock::now();
   for (auto& b : r.batches) {
     b.casters.clear();
     b.others.clear();
@@ -551,6 +557,7 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
   if (!r.upload.empty())
     gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(r.upload.size() * sizeof(Instance)),
                       r.upload.data());
+  stats_.gatherMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gatherStart).count();
 
   // ---- shadow map around where the camera looks
   Mat4 lightViewProj(1.0f);

@@ -18,11 +18,14 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;      // primitives drawn in the main pass
   int shadowCasters = 0;  // primitives drawn into the shadow map
+  double gatherMs = 0;    // CPU time to collect and upload the instances (no driver work)
 };
 
+// Negative values pick by the GL driver: full quality on a GPU, cheaper on a software renderer
+// (Mesa llvmpipe), where multisampling and a large shadow map cost most of a frame.
 struct RendererOptions {
-  int shadowMapSize = 2048;
-  int samples = 4;  // multisampling of the offscreen target; 0 or 1 turns it off
+  int shadowMapSize = -1;  // 2048 on a GPU, 1024 in software
+  int samples = -1;        // multisampling: 4 on a GPU, off in software; 0 or 1 turns it off
 };
 
 class Renderer {

@@ -10,6 +10,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/components/Light.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/ui/DrawList.h"
 
@@ -118,6 +120,23 @@ TEST_F(RenderMainScene, SkyAtTheTopGroundInTheMiddleWrittenAsPng) {
   ASSERT_TRUE(WritePng(path.string(), kW, kH, pixels_, error)) << error;
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
   std::filesystem::remove(path);
+}
+
+TEST_F(RenderMainScene, TreesCastShadowsAwayFromTheSun) {
+  Draw();
+  Vec3 dir = world_->Find("Sun")->GetComponent<Light>()->Direction();
+  ASSERT_LT(dir.y, -0.2f);
+  Camera* cam = Camera::Main(*world_);
+  Vec3 tree = world_->Find("Island/Forest/Tree1")->transform().position();
+  // Where a point 2.5 units up the tree throws its shadow, and the same distance towards the sun.
+  Vec3 along = Vec3(dir.x, 0, dir.z) * (2.5f / -dir.y);
+  auto brightness = [&](Vec3 p) {
+    Vec3 s = cam->WorldToScreenPoint(p, Vec2(kW, kH));
+    Rgb c = At(static_cast<int>(s.x), static_cast<int>(s.y));
+    return c.r + c.g + c.b;
+  };
+  int shade = brightness(tree + along), lit = brightness(tree - along);
+  EXPECT_LT(shade, lit * 0.85) << "shadow " << shade << ", sunlit " << lit;
 }
 
 TEST_F(RenderMainScene, RunTimeChangesShowInTheNextFrame) {
