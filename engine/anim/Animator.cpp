@@ -303,17 +303,19 @@ void Animator::Step(float dt) {
 }
 
 bool Animator::Fire(int state, float from, float to, bool inclusiveEnd, float length) {
-  const AnimatorState& st = states[state];
-  if (st.events.empty()) return true;
+  if (states[state].events.empty()) return true;
   ObjectRef<Animator> self(this);
-  for (size_t i = 0; i < st.events.size(); ++i) {
+  // Indexed afresh after every call: a called method may edit the lists or take the animator away.
+  for (size_t i = 0; state < static_cast<int>(states.size()) && i < states[state].events.size(); ++i) {
+    const AnimatorState& st = states[state];
     float e = st.events[i].time;
     if (st.loop && length > 0 && e >= length) e = std::fmod(e, length);
     bool in = e >= from && (inclusiveEnd ? e <= to : e < to);
     if (!in) continue;
-    AnimationEvent ev = states[state].events[i];  // a call may edit the list
+    AnimationEvent ev = st.events[i];
     Call(ev);
-    if (!self || !isActiveAndEnabled() || current_ != state || state >= static_cast<int>(states.size())) return false;
+    if (!self) return false;
+    if (!isActiveAndEnabled() || current_ != state) return false;
   }
   return true;
 }

@@ -15,10 +15,11 @@ class AnimTestReceiver : public Behaviour {
  public:
   int hits = 0, swings = 0, deaths = 0;
   std::vector<std::string> said;
-  bool hideOnHit = false;
+  bool hideOnHit = false, destroyOnHit = false;
   void DiggingAnimationCount() {
     ++hits;
     if (hideOnHit) gameObject()->SetActive(false);
+    if (destroyOnHit) world().DestroyImmediate(gameObject());
   }
   void Swing() { ++swings; }
   void DeadAction() { ++deaths; }
@@ -44,6 +45,17 @@ TW_REGISTER_COMPONENT(AnimTestOther);
 
 AnimatorCondition When(const char* p, AnimConditionOp op = AnimConditionOp::isTrue, float v = 0) {
   return {p, op, {v}};
+}
+
+AnimatorState St(const char* name, std::vector<AnimatorCondition> conds, float length, bool loop = true,
+                 std::vector<AnimationEvent> events = {}) {
+  AnimatorState st;
+  st.name = name;
+  st.conditions = std::move(conds);
+  st.length = length;
+  st.loop = loop;
+  st.events = std::move(events);
+  return st;
 }
 
 struct AnimScene {
@@ -109,7 +121,7 @@ TEST(Animator, DigEventsComeAsOftenAsTheSpeedParameterSays) {
 TEST(Animator, TriggerIsConsumedByTheStateItEnters) {
   AnimScene s;
   auto [a, r] = s.Make({{"Hit", AnimParamType::trigger, {}}},
-                       {{"Hit", {When("Hit")}, 0.5f, 1, "", false, {{0.25f, "Swing"}}}, {"Idle", {}, 1}});
+                       {St("Hit", {When("Hit")}, 0.5f, false, {{0.25f, "Swing"}}), St("Idle", {}, 1)});
   s.world.Advance(0.1);
   a->SetTrigger("Hit");
   a->SetTrigger("Hit");  // a trigger is a flag, not a count
@@ -134,7 +146,7 @@ TEST(Animator, TriggerIsConsumedByTheStateItEnters) {
 TEST(Animator, TriggeredStatesStayUntilTheNextTrigger) {
   AnimScene s;
   auto [a, r] = s.Make({{"MainCam", AnimParamType::trigger, {}}, {"TaskCam", AnimParamType::trigger, {}}},
-                       {{"MainCam", {When("MainCam")}, 1}, {"TaskCam", {When("TaskCam")}, 1}});
+                       {St("MainCam", {When("MainCam")}, 1), St("TaskCam", {When("TaskCam")}, 1)});
   s.world.Advance(0.5);
   EXPECT_EQ(a->currentStateName(), "MainCam") << "nothing holds: the first state plays";
   a->SetTrigger("TaskCam");
@@ -152,12 +164,12 @@ TEST(Animator, BoolsSwitchStatesAndAOneShotHoldsItsEnd) {
                         {"Attack", AnimParamType::boolean, {}},
                         {"Dead", AnimParamType::boolean, {}},
                         {"AnimationID", AnimParamType::integer, {}}},
-                       {{"Dead", {When("Dead")}, 0.5f, 1, "", false, {{0.5f, "DeadAction"}}},
-                        {"Attack1", {When("Attack"), When("AnimationID", AnimConditionOp::equals, 1)}, 1, 1, "", false,
-                         {{0.5f, "Swing"}}},
-                        {"Attack0", {When("Attack")}, 1, 1, "", false, {{0.5f, "Swing"}}},
-                        {"Walk", {When("Walk")}, 0.8f},
-                        {"Idle", {}, 1}});
+                       {St("Dead", {When("Dead")}, 0.5f, false, {{0.5f, "DeadAction"}}),
+                        St("Attack1", {When("Attack"), When("AnimationID", AnimConditionOp::equals, 1)}, 1, false,
+                         {{0.5f, "Swing"}}),
+                        St("Attack0", {When("Attack")}, 1, false, {{0.5f, "Swing"}}),
+                        St("Walk", {When("Walk")}, 0.8f),
+                        St("Idle", {}, 1)});
   s.world.Advance(0.1);
   EXPECT_EQ(a->currentStateName(), "Idle");
   a->SetBool("Walk", true);
@@ -197,8 +209,8 @@ TEST(Animator, BoolsSwitchStatesAndAOneShotHoldsItsEnd) {
 TEST(Animator, InactiveAnimatorIsFrozenAndAnEventCanHideItsOwnObject) {
   AnimScene s;
   auto [a, r] = s.Make({{"Digging", AnimParamType::boolean, {1}}},
-                       {{"Dig", {When("Digging")}, 1, 1, "", true,
-                         {{0.2f, "DiggingAnimationCount"}, {0.4f, "Swing"}, {0.6f, "Say", Json::array({"after"})}}}});
+                       {St("Dig", {When("Digging")}, 1, true,
+                         {{0.2f, "DiggingAnimationCount"}, {0.4f, "Swing"}, {0.6f, "Say", Json::array({"after"})}})});
   s.world.Advance(1.0);
   EXPECT_EQ(r->hits, 1);
   EXPECT_EQ(r->swings, 1);
@@ -222,6 +234,15 @@ TEST(Animator, InactiveAnimatorIsFrozenAndAnEventCanHideItsOwnObject) {
   EXPECT_FALSE(a->gameObject()->activeSelf());
   EXPECT_EQ(r->swings, swings);
   EXPECT_EQ(r->said.size(), said);
+
+  // An event may even destroy its object on the spot.
+  auto [b, rb] = s.Make({{"Digging", AnimParamType::boolean, {1}}},
+                        {St("Dig", {When("Digging")}, 1, true, {{0.2f, "DiggingAnimationCount"}, {0.4f, "Swing"}})});
+  rb->destroyOnHit = true;
+  ObjectRef<GameObject> gone(b->gameObject());
+  s.world.Frame(1.0f);
+  EXPECT_FALSE(gone);
+  s.world.Advance(0.5);
 }
 
 TEST(Animator, ContentMistakesAreNamedAtLoad) {
