@@ -13,6 +13,8 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/components/Camera.h"
+#include "engine/ui/UI.h"
 
 namespace tw::app {
 
@@ -222,6 +224,8 @@ class Runner {
         index_ = i;
         Step(steps[i]);
       }
+      if (running_ && !opts_.screenshot.empty() && !WriteScreenshot(session_->world(), opts_.screenshot))
+        throw StepError{"could not write the screenshot " + opts_.screenshot};
       if (running_) session_->Shutdown();
       out_ << "scenario " << fs::path(opts_.scenarioFile).filename().string() << ": " << steps.size()
            << " steps passed\n";
@@ -475,7 +479,28 @@ class Runner {
 
 }  // namespace
 
+static void InstallHooks() {
+  if (!ScenarioHooks::screenshot) ScenarioHooks::screenshot = [](World& w, const std::string& p) { return WriteScreenshot(w, p); };
+  if (!ScenarioHooks::uiElementCenter)
+    ScenarioHooks::uiElementCenter = [](World&, GameObject& g, Vec2& out) {
+      auto* rt = g.GetComponent<RectTransform>();
+      if (!rt || !rt->laidOut || !g.activeInHierarchy()) return false;
+      out = rt->screenRect.center();
+      return true;
+    };
+  if (!ScenarioHooks::worldToScreen)
+    ScenarioHooks::worldToScreen = [](World& w, const Vec3& p, Vec2& out) {
+      Camera* cam = Camera::Main(w);
+      if (!cam) return false;
+      Vec2 screen = Input::ScreenSize();
+      Vec3 s = cam->WorldToScreenPoint(p, screen);
+      out = Vec2(s.x, s.y);
+      return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x <= screen.x && s.y <= screen.y;
+    };
+}
+
 int RunScenarioFile(const Options& o, std::ostream& out, std::ostream& err) {
+  InstallHooks();
   EventStats::Reset();
   Input::Reset();
   Runner r(o, out, err);

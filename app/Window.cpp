@@ -7,8 +7,14 @@
 #include "app/App.h"
 #include "app/Session.h"
 #include "engine/core/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/Haptics.h"
+#include "engine/platform/SdlAudio.h"
+#include "engine/platform/SdlRumble.h"
 #include "engine/platform/Window.h"
+#include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UI.h"
 
 namespace tw::app {
 
@@ -40,6 +46,13 @@ std::unique_ptr<Display> OpenDisplay(bool hidden, bool allowOffscreen, std::stri
 }
 
 bool Capture(Display& d, World& world, const std::string& path) {
+  // Headless runs lay the UI out for the input's screen size: lay it out for this picture.
+  if (auto* ui = world.GetSystem<UISystem>(); ui && ui->screenSize() != d.window->size()) {
+    Input::SetScreenSize(d.window->size());
+    ui->SetScreenSize(d.window->size());
+    ui->Layout();
+    ui->BuildDrawLists(UIFrame::Current().canvases);
+  }
   d.renderer.Render(world, d.window->drawableWidth(), d.window->drawableHeight(), d.window->size());
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
@@ -80,12 +93,15 @@ bool RunWindow(const Options& o, int& exitCode) {
   }
   Session s(o);
   try {
-    s.Start(o.scene.empty() ? "MainScene" : o.scene);
+    // Play opens on the title screen; its Play button loads the island.
+    s.Start(o.scene.empty() ? (o.screenshot.empty() ? "Starter" : "MainScene") : o.scene);
   } catch (const ContentError& e) {
     std::cerr << "timberwatch: the game's content has errors:\n" << e.what() << "\n";
     exitCode = 1;
     return true;
   }
+  if (auto* audio = s.world().GetSystem<AudioSystem>(); audio && InstallSdlAudio(*audio)) audio->PlayMusic("music", 0.35f);
+  if (auto* haptics = s.world().GetSystem<HapticsSystem>()) InstallSdlRumble(*haptics);
   g_display = display.get();
   Window& win = *display->window;
   using Clock = std::chrono::steady_clock;
