@@ -10,9 +10,9 @@ std::string JsonListBackupKey(std::string_view key) { return std::string(key) + 
 
 namespace jsonlist {
 
-ReadContext ContextFor(std::string_view key) {
+ReadContext ContextFor(std::string_view what) {
   ReadContext ctx;
-  ctx.file = "saved list '" + std::string(key) + "'";
+  ctx.file = std::string(what);
   ctx.resolver = ContentDB::Current();
   return ctx;
 }
@@ -20,23 +20,20 @@ ReadContext ContextFor(std::string_view key) {
 void Refuse(std::string_view key, const std::string& text, const std::string& problem) {
   std::string backup = JsonListBackupKey(key);
   std::string why = problem;
-  if (std::string own = ContextFor(key).file + ": "; why.rfind(own, 0) == 0) why.erase(0, own.size());
+  if (std::string own = "saved list '" + std::string(key) + "': "; why.rfind(own, 0) == 0) why.erase(0, own.size());
   log::warn("saved list '{}' is not used ({}); the authored list stays, the saved text is kept under '{}'", key, why,
             backup);
   Prefs::SetString(backup, text);
 }
 
-bool ReadWrapper(std::string_view key, std::string& text, Json& doc) {
-  if (!Prefs::HasKey(key)) return false;
-  text = Prefs::GetString(key);
-  if (text.empty()) return false;
+bool ParseWrapper(std::string_view text, Json& doc, std::string& problem) {
   doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) {
-    Refuse(key, text, "the text is not valid JSON");
+    problem = "the text is not valid JSON";
     return false;
   }
   if (!doc.is_object() || !doc.contains("list")) {
-    Refuse(key, text, "expected an object with a field \"list\", got " + DescribeJson(doc));
+    problem = "expected an object with a field \"list\", got " + DescribeJson(doc);
     return false;
   }
   return true;

@@ -18,45 +18,63 @@ namespace tw {
 std::string JsonListBackupKey(std::string_view key);
 
 namespace jsonlist {
-// The saved text under `key` parsed into `doc`; false when the key is absent or empty (nothing
-// to read) or the text is refused (then already reported and backed up).
-bool ReadWrapper(std::string_view key, std::string& text, Json& doc);
+// The wrapper object of a saved text, or the reason it is refused.
+bool ParseWrapper(std::string_view text, Json& doc, std::string& problem);
 // Binds the object references met while reading; the problem text, or "" when all bound.
 std::string BindReferences(ReadContext& ctx);
 void Refuse(std::string_view key, const std::string& text, const std::string& problem);
-ReadContext ContextFor(std::string_view key);
+ReadContext ContextFor(std::string_view what);
 }  // namespace jsonlist
 
-// Replaces `out` with the list saved under `key`; false (and `out` untouched) when there is
-// none or it is refused.
+// The text of a list: {"list": [ ...records... ]}.
 template <class T>
-bool LoadJsonList(std::string_view key, std::vector<T>& out) {
-  std::string text;
+std::string JsonListText(const std::vector<T>& list) {
+  WriteContext w;
+  Json doc = Json::object();
+  doc["list"] = Codec<std::vector<T>>::Write(list, w);
+  return doc.dump();
+}
+
+// Replaces `out` with the records of `text`, all or nothing; false with `problem` set otherwise.
+template <class T>
+bool ParseJsonList(std::string_view text, std::vector<T>& out, std::string* problem = nullptr,
+                   std::string_view what = "saved list") {
+  std::string why;
   Json doc;
-  if (!jsonlist::ReadWrapper(key, text, doc)) return false;
-  ReadContext ctx = jsonlist::ContextFor(key);
+  auto fail = [&](std::string p) {
+    if (problem) *problem = std::move(p);
+    return false;
+  };
+  if (!jsonlist::ParseWrapper(text, doc, why)) return fail(why);
+  ReadContext ctx = jsonlist::ContextFor(what);
   std::vector<T> read;  // its elements stay put until the references are bound
   try {
     ReadContext::Scope s(ctx, "list");
     Codec<std::vector<T>>::Read(doc["list"], read, ctx);
   } catch (const ContentError& e) {
-    jsonlist::Refuse(key, text, e.what());
-    return false;
+    return fail(e.what());
   }
-  if (std::string problem = jsonlist::BindReferences(ctx); !problem.empty()) {
-    jsonlist::Refuse(key, text, problem);
-    return false;
-  }
+  if (std::string p = jsonlist::BindReferences(ctx); !p.empty()) return fail(p);
   out = std::move(read);
   return true;
 }
 
+// Replaces `out` with the list saved under `key`; false (and `out` untouched) when there is
+// none or it is refused.
+template <class T>
+bool LoadJsonList(std::string_view key, std::vector<T>& out) {
+  if (!Prefs::HasKey(key)) return false;
+  std::string text = Prefs::GetString(key);
+  if (text.empty()) return false;
+  std::string problem;
+  if (ParseJsonList(text, out, &problem, "saved list '" + std::string(key) + "'")) return true;
+  jsonlist::Refuse(key, text, problem);
+  return false;
+}
+
 template <class T>
 void SaveJsonList(std::string_view key, const std::vector<T>& list) {
-  WriteContext w;
-  Json doc = Json::object();
-  doc["list"] = Codec<std::vector<T>>::Write(list, w);
-  Prefs::SetString(key, doc.dump());
+  Prefs::SetString(key, JsonListText(list));
 }
 
 }  // namespace tw

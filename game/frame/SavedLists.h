@@ -1,7 +1,7 @@
 #pragma once
 // Lists of records saved as one preference string: {"list": [record, ...]}, each record an object
 // of its fields by name. Object references inside records are written as scene paths and bound
-// back by path when read (a path that no longer finds an object reads as empty).
+// back by path when read (see engine/prefs/JsonList.h for what is refused).
 //
 // A list is written whenever its contents change, at the end of that frame, as well as at the
 // owner's own save points (pause, quit):
@@ -17,63 +17,19 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/prefs/JsonList.h"
 #include "engine/prefs/Prefs.h"
 
 namespace tw::game {
 
-template <class T> std::string JsonListText(const std::vector<T>& list) {
-  WriteContext w;
-  Json wrapper = Json::object();
-  wrapper["list"] = Codec<std::vector<T>>::Write(list, w);
-  return wrapper.dump();
-}
+using tw::JsonListText;
+using tw::ParseJsonList;
 
-// Replaces `out` with the records in `text`. Text that does not parse or has records of the wrong
-// shape is rejected whole: `out` is left as it was and `error` says why.
-template <class T> bool ParseJsonList(std::string_view text, std::vector<T>& out, std::string* error = nullptr) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded()) return fail("not valid JSON");
-  if (!j.is_object() || !j.contains("list")) return fail("expected an object with a \"list\"");
-  std::vector<T> read;
-  ReadContext ctx;
-  ctx.file = "saved list";
-  try {
-    ReadContext::Scope s(ctx, "list");
-    Codec<std::vector<T>>::Read(j["list"], read, ctx);
-  } catch (const ContentError& e) {
-    return fail(e.what());
-  }
-  // Element addresses are stable from here on, so references can be bound in place.
-  World* w = World::Current();
-  for (auto& fx : ctx.fixups)
-    if (GameObject* g = w ? w->Find(fx.objectPath) : nullptr) fx.bind(g);
-  out = std::move(read);
-  return true;
-}
-
-template <class T> void WriteSavedList(std::string_view key, const std::vector<T>& list) {
-  Prefs::SetString(key, JsonListText(list));
-}
+template <class T> void WriteSavedList(std::string_view key, const std::vector<T>& list) { SaveJsonList(key, list); }
 
 // Reads the saved list into `list`; false (and `list` untouched) when the key is absent or empty,
-// or when the saved text is rejected, which keeps the bad text under key + "Rejected".
-template <class T> bool ReadSavedList(std::string_view key, std::vector<T>& list) {
-  if (!Prefs::HasKey(key)) return false;
-  std::string text = Prefs::GetString(key);
-  if (text.empty()) {
-    log::warn("saved list {} is empty; keeping the authored list", key);
-    return false;
-  }
-  std::string why;
-  if (ParseJsonList(text, list, &why)) return true;
-  log::warn("saved list {} rejected ({}); keeping the authored list", key, why);
-  Prefs::SetString(std::string(key) + "Rejected", text);
-  return false;
-}
+// or when the saved text is refused, which keeps the bad text under JsonListBackupKey(key).
+template <class T> bool ReadSavedList(std::string_view key, std::vector<T>& list) { return LoadJsonList(key, list); }
 
 // First-start marker: true when the marker existed (the saved list replaces the authored one);
 // on the first start it is written with 1 and false is returned.

@@ -144,7 +144,7 @@ TEST(SavedListTest, ABadSavedListIsRejectedWholeAndKept) {
     ASSERT_EQ(lines.size(), 1u) << text;  // the authored list stays
     EXPECT_EQ(lines[0].areaCost, 30) << text;
     if (*text) {
-      EXPECT_EQ(Prefs::GetString("TestListRejected"), text);
+      EXPECT_EQ(Prefs::GetString(JsonListBackupKey("TestList")), text);
     }
   }
 }
