@@ -256,7 +256,7 @@ std::unique_ptr<GameObject> ContentDB::BuildNode(const Json& node, ReadContext& 
     ReadContext::Scope s(ctx, "components");
     if (!it->is_array()) ctx.Fail("a list of components", *it);
     for (size_t i = 0; i < it->size(); ++i) {
-      ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
+      ReadContext::Scope si(ctx, IndexSegment(i));
       ReadComponent(*g, (*it)[i], ctx);
     }
   }
@@ -264,7 +264,7 @@ std::unique_ptr<GameObject> ContentDB::BuildNode(const Json& node, ReadContext& 
     ReadContext::Scope s(ctx, "children");
     if (!it->is_array()) ctx.Fail("a list of objects", *it);
     for (size_t i = 0; i < it->size(); ++i) {
-      ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
+      ReadContext::Scope si(ctx, IndexSegment(i));
       g->AddChild(BuildNode((*it)[i], ctx, depth + 1));
     }
   }
@@ -336,7 +336,7 @@ void ContentDB::LoadScene(World& w, const std::string& name) {
     ReadContext::Scope s(ctx, "objects");
     const Json& objs = sc.json["objects"];
     for (size_t i = 0; i < objs.size(); ++i) {
-      ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
+      ReadContext::Scope si(ctx, IndexSegment(i));
       roots.push_back(w.Insert(BuildNode(objs[i], ctx, 0)));
     }
   }

@@ -73,6 +73,14 @@ class ReferenceResolver {
   virtual const Template* FindTemplate(std::string_view name) = 0;
 };
 
+// "[3]": a list element in a JSON path. Built by appending: GCC 12 warns falsely on "[" + ... .
+inline std::string IndexSegment(size_t i) {
+  std::string s(1, '[');
+  s += std::to_string(i);
+  s += ']';
+  return s;
+}
+
 struct ReadContext {
   std::string file;
   std::vector<std::string> path;
@@ -350,7 +358,7 @@ template <class T> struct Codec<std::vector<T>> {
     v.clear();
     v.resize(j.size());  // sized first: element addresses stay put for reference fix-ups
     for (size_t i = 0; i < j.size(); ++i) {
-      ReadContext::Scope s(c, "[" + std::to_string(i) + "]");
+      ReadContext::Scope s(c, IndexSegment(i));
       Codec<T>::Read(j[i], v[i], c);
     }
   }
@@ -365,7 +373,7 @@ template <> struct Codec<std::vector<bool>> {
     if (!j.is_array()) c.Fail("a list", j);
     v.assign(j.size(), false);
     for (size_t i = 0; i < j.size(); ++i) {
-      ReadContext::Scope s(c, "[" + std::to_string(i) + "]");
+      ReadContext::Scope s(c, IndexSegment(i));
       bool b = false;
       Codec<bool>::Read(j[i], b, c);
       v[i] = b;
@@ -382,7 +390,7 @@ template <class T, size_t N> struct Codec<std::array<T, N>> {
   static void Read(const Json& j, std::array<T, N>& v, ReadContext& c) {
     if (!j.is_array() || j.size() > N) c.Fail("a list of at most " + std::to_string(N), j);
     for (size_t i = 0; i < j.size(); ++i) {
-      ReadContext::Scope s(c, "[" + std::to_string(i) + "]");
+      ReadContext::Scope s(c, IndexSegment(i));
       Codec<T>::Read(j[i], v[i], c);
     }
   }
