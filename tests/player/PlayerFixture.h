@@ -75,7 +75,12 @@ class PlayerFixture : public ::testing::Test {
     world.Advance(seconds);
   }
   int64_t Raised(const char* name) const { return EventStats::Get(name); }
-  GameObject* Tool(const std::string& name) const { return world.Find("Player/Model/Body/ArmR/Hand/" + name); }
+  // A tool model by name, wherever the fight pivot has put the body.
+  GameObject* Tool(const std::string& name) const {
+    GameObject* hand = world.Find("Player/Model/Body/ArmR/Hand");
+    if (!hand) hand = world.Find("Player/Pivot/Model/Body/ArmR/Hand");
+    return hand ? hand->FindChild(name) : nullptr;
+  }
 };
 
 }  // namespace tw::game::fixtures
