@@ -79,16 +79,20 @@ Sequence PlayerHealthManager::Regeneration() {
   for (;;) {
     if (_currentHealth < MaxHealth() && _canHealh) {
       _currentHealth += std::trunc(upValue);
+      // Clamped at once: health never reads above the maximum, not even during the pause.
+      if (_currentHealth >= MaxHealth()) ReachFull();
       co_await Wait(1);
-      if (_currentHealth >= MaxHealth()) {
-        _currentHealth = MaxHealth();
-        if (_fillImage) _fillImage->fillAmount = 1;
-        _canHealh = false;
-      }
+      if (_currentHealth >= MaxHealth()) ReachFull();
     } else {
       co_await WaitUntil([this] { return _currentHealth < MaxHealth() && _canHealh; });
     }
   }
+}
+
+void PlayerHealthManager::ReachFull() {
+  _currentHealth = MaxHealth();
+  if (_fillImage) _fillImage->fillAmount = 1;
+  _canHealh = false;
 }
 
 void PlayerHealthManager::ShowBar() {

@@ -36,6 +36,7 @@ class PlayerHealthManager : public Behaviour {
   GameObject* bar() const { return bar_.get(); }
 
  private:
+  void ReachFull();
   void ShowBar();
   void HideBar();
   Sequence BarSequence();
