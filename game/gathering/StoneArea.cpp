@@ -124,13 +124,18 @@ void StoneArea::Start() {
 
   if (_diggingAreaListSO) {
     _myTypeDiggingObjectsList = _diggingAreaListSO->ListFor(stoneType);
-    if (_myTypeDiggingObjectsList)
+    if (_myTypeDiggingObjectsList) {
+      // Records of nodes from an earlier scene load point nowhere now.
+      auto& recs = _myTypeDiggingObjectsList->diggingAreaData;
+      std::erase_if(recs, [](const DiggingAreaData& r) { return !r.diggingTransform; });
       _myTypeDiggingObjectsList->diggingAreaData.push_back(DiggingAreaData{transform(), true, _stoneID});
+    }
   }
 
   if (_stoneAreaData && _stoneAreaData->stoneAreaData.timerSliderStatue && _timerSlider) {
     Vec3 cam = MainCameraPosition();
-    for (Image* ring : {_timerSlider.get(), _timerSliderBG.get()}) {
+    // The background first: the ring inside it keeps the same turn.
+    for (Image* ring : {_timerSliderBG.get(), _timerSlider.get()}) {
       if (!ring) continue;
       ring->fillAmount = 0;
       Vec3 along = ring->transform()->position() - cam;
