@@ -12,7 +12,7 @@
 #include "game/frame/BackPackDataSO.h"
 #include "game/frame/CollectData.h"
 #include "game/frame/EventManager.h"
-#include "game/frame/InteractionData.h"
+#include "game/presentation/InteractionData.h"
 #include "game/frame/MainDataSO.h"
 #include "game/frame/QueryData.h"
 #include "game/frame/SOShare.h"
@@ -166,13 +166,13 @@ void CoinAddManager::AddCoinAction(StoneType stoneType, int addCoinValue) {
   EventManager::QueryRequestAction(QueryData(TaskType::Not, QueryType::Count, stoneType, ObjectOpenCloseType::not_, 0,
                                              WeaponType::not_, 0, UpgradeType::not_));
   InteractionEvent::InteractionPlayAction(
-      InteractionData(EffectType::coinAdd, nullptr, Color::White(), false, true, true));
+      InteractionData{EffectType::coinAdd, nullptr, Color::White(), false, true, true});
 }
 
 void CoinAddManager::MoneyDropAction(StoneType stoneType, int value) {
   Change(stoneType, -value);
   InteractionEvent::InteractionPlayAction(
-      InteractionData(EffectType::coinDrop, nullptr, Color::White(), false, true, true));
+      InteractionData{EffectType::coinDrop, nullptr, Color::White(), false, true, true});
   EventManager::QueryRequestAction(QueryData(TaskType::Not, QueryType::dropCount, stoneType,
                                              ObjectOpenCloseType::not_, 0, WeaponType::not_, 0, UpgradeType::not_));
 }

@@ -20,7 +20,7 @@
 #include "game/frame/MainDataSO.h"
 #include "game/frame/WeaponDataSO.h"
 #include "game/frame/CollectData.h"
-#include "game/frame/InteractionData.h"
+#include "game/presentation/InteractionData.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
 #include "game/frame/StoneAreaDataSO.h"
@@ -339,7 +339,7 @@ void StoneArea::DestroyStoneAction(int stoneID, int damage, ControllerType contr
   } else {
     Color color = _stoneAreaData ? _stoneAreaData->stoneAreaData.particleColor : Color::White();
     InteractionEvent::InteractionPlayAction(
-        InteractionData(EffectType::digging, _particlePos.get(), color, true, true, true));
+        InteractionData{EffectType::digging, _particlePos.get(), color, true, true, true});
     _botDigging = false;
   }
   if (flag && !stoneLocations.empty() && stoneLocations[0]) {
