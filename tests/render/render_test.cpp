@@ -58,7 +58,7 @@ class RenderMainScene : public ::testing::Test {
     db_->Load();
     world_ = std::make_unique<World>();
     db_->LoadScene(*world_, "MainScene");
-    world_->Advance(0.1);
+    world_->Advance(1.5);  // resource nodes have grown their first models
     UIFrame::Current().canvases.clear();
   }
   void TearDown() override { UIFrame::Current().canvases.clear(); }
@@ -127,7 +127,7 @@ TEST_F(RenderMainScene, TreesCastShadowsAwayFromTheSun) {
   Vec3 dir = world_->Find("Sun")->GetComponent<Light>()->Direction();
   ASSERT_LT(dir.y, -0.2f);
   Camera* cam = Camera::Main(*world_);
-  Vec3 tree = world_->Find("Island/Forest/Tree1")->transform().position();
+  Vec3 tree = world_->Find("Forest/Tree1")->transform().position();
   // Where a point 2.5 units up the tree throws its shadow, and the same distance towards the sun.
   Vec3 along = Vec3(dir.x, 0, dir.z) * (2.5f / -dir.y);
   auto brightness = [&](Vec3 p) {
