@@ -3,9 +3,10 @@
 // written through its reflection table. Object references are saved as scene paths and bound
 // back by path after the read.
 //
-// A saved text that does not parse, has no "list", holds records of the wrong shape or names an
-// object that no longer exists is refused as a whole: the caller's list stays as it was, a
-// warning names the key, and the text is kept under JsonListBackupKey(key) for a later look.
+// A saved text that does not parse, has no "list" or holds records of the wrong shape is refused
+// as a whole: the caller's list stays as it was, a warning names the key, and the text is kept
+// under JsonListBackupKey(key) for a later look. A reference to an object that no longer exists
+// reads as empty.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ std::string JsonListBackupKey(std::string_view key);
 namespace jsonlist {
 // The wrapper object of a saved text, or the reason it is refused.
 bool ParseWrapper(std::string_view text, Json& doc, std::string& problem);
-// Binds the object references met while reading; the problem text, or "" when all bound.
+// Binds the object references met while reading; one that finds no object stays empty.
 std::string BindReferences(ReadContext& ctx);
 void Refuse(std::string_view key, const std::string& text, const std::string& problem);
 ReadContext ContextFor(std::string_view what);

@@ -395,7 +395,6 @@ TEST(JsonList, BadSavedListIsRefusedWholeAndKept) {
       {R"({"list": {"id": 1}})", "expected a list"},
       {R"({"list": [{"id": 1}, {"id": "seven"}]})", "list[1].id: expected a whole number"},
       {R"({"list": [{"id": 1, "pos": "up"}]})", "list[0].pos"},
-      {R"({"list": [{"id": 1, "coinObj": {"object": "Island/Forest/Tree9"}}]})", "no object at 'Island/Forest/Tree9'"},
       {R"({"list": [{"id": 1, "testObj": [{"object": "Island/Rock"}, 5]}]})", "list[0].testObj[1]"},
   };
   tw::World world;
@@ -417,6 +416,17 @@ TEST(JsonList, BadSavedListIsRefusedWholeAndKept) {
     EXPECT_EQ(tw::Prefs::GetString(key + "_backup"), c.text);
     EXPECT_NE(log.str().find(key), std::string::npos) << log.str();
     EXPECT_NE(log.str().find(c.problem), std::string::npos) << log.str();
+  }
+
+  // A reference to an object of an earlier run that is gone reads as empty; the rest is kept.
+  {
+    tw::Prefs::DeleteAll();
+    tw::Prefs::SetString(key, R"({"list": [{"id": 7, "coinObj": {"object": "Island/Forest/Tree9"}}]})");
+    std::vector<PieceRecord> authored(1);
+    ASSERT_TRUE(tw::LoadJsonList(key, authored));
+    EXPECT_EQ(authored[0].id, 7);
+    EXPECT_EQ(authored[0].coinObj.get(), nullptr);
+    EXPECT_FALSE(tw::Prefs::HasKey(key + "_backup"));
   }
 
   // Nothing saved yet (or a marker without its list): the authored list stays, quietly.
