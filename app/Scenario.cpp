@@ -302,6 +302,25 @@ class Runner {
       Frames(Num(s, "seconds", 0.5));
       Input::HoldJoystick({0, 0});
       Frame();
+    } else if (has("drag")) {
+      // A finger: down at `from`, moved to `to`, held for `seconds`, lifted.
+      const json& d = s["drag"];
+      Vec2 from, to;
+      ReadContext ctx;
+      try {
+        Codec<Vec2>::Read(d.at("from"), from, ctx);
+        Codec<Vec2>::Read(d.at("to"), to, ctx);
+      } catch (const std::exception&) {
+        throw StepError{"drag: expected {\"from\": [x, y], \"to\": [x, y]} in screen pixels"};
+      }
+      Input::PointerDown(from);
+      Frame();
+      Input::PointerMove(to);
+      Frames(Num(s, "seconds", 0.5));
+      if (!s.value("hold", false)) {
+        Input::PointerUp(to);
+        Frame();
+      }
     } else if (has("walkTo")) {
       WalkTo(s);
     } else if (has("tap")) {
@@ -345,7 +364,7 @@ class Runner {
         throw StepError{"screenshot: could not write " + s["screenshot"].get<std::string>()};
     } else {
       throw StepError{"unknown step '" + kind +
-                      "' (prefs, wait, joystick, walkTo, tap, key, call, pause, resume, quit, restart, expect, "
+                      "' (prefs, wait, joystick, drag, walkTo, tap, key, call, pause, resume, quit, restart, expect, "
                       "dump, screenshot)"};
     }
   }

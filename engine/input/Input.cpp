@@ -18,7 +18,7 @@ constexpr float kMinRadius = 24.0f;
 constexpr float kStickDeadZone = 0.15f;
 
 struct State {
-  Vec2 screen{720, 1280};
+  Vec2 screen{540, 960};  // the default window: headless taps and screenshots agree
   // pointer
   bool held = false;
   Vec2 pos{0, 0};

@@ -305,6 +305,7 @@ class UISystem final : public WorldSystem {
   std::vector<UIHit> RaycastAll(Vec2 screenPos);
   void Layout();
   void BuildDrawLists(std::vector<UICanvasDraw>& out);
+  void AppendJoystick(std::vector<UICanvasDraw>& out) const;
 
   // Canvas units to world of a world canvas, as drawn this frame.
   Mat4 WorldMatrix(const Canvas& c) const;

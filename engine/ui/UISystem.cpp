@@ -626,6 +626,31 @@ void UISystem::BuildDrawLists(std::vector<UICanvasDraw>& out) {
     }
     out.push_back(std::move(d));
   }
+  AppendJoystick(out);
+}
+
+// The floating joystick, over everything, where the finger went down.
+void UISystem::AppendJoystick(std::vector<UICanvasDraw>& out) const {
+  const VirtualJoystick& j = Input::Joystick();
+  if (!j.visible) return;
+  IconAtlas& atlas = IconAtlas::Get();
+  UICanvasDraw d;
+  d.sortOrder = 1 << 20;
+  auto quad = [&](const char* sprite, Vec2 center, float half, Color color) {
+    Vec4 uv;
+    if (!atlas.Find(sprite, uv)) return;
+    uint32_t base = static_cast<uint32_t>(d.list.vertices.size());
+    d.list.vertices.push_back({center + Vec2(-half, -half), {uv.x, uv.y}, color});
+    d.list.vertices.push_back({center + Vec2(half, -half), {uv.z, uv.y}, color});
+    d.list.vertices.push_back({center + Vec2(half, half), {uv.z, uv.w}, color});
+    d.list.vertices.push_back({center + Vec2(-half, half), {uv.x, uv.w}, color});
+    uint32_t first = static_cast<uint32_t>(d.list.indices.size());
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) d.list.indices.push_back(base + k);
+    d.list.cmds.push_back({&atlas.image(), first, 6, false, {}});
+  };
+  quad("joystick_base", j.center, j.radiusPixels * 1.25f, Color(1, 1, 1, 0.55f));
+  quad("joystick_knob", j.knob, j.radiusPixels * 0.55f, Color(1, 1, 1, 0.9f));
+  out.push_back(std::move(d));
 }
 
 void UISystem::EmitImage(const Node& n, const CanvasInfo& c, UIDrawList& list) const {
