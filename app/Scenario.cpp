@@ -433,12 +433,12 @@ class Runner {
 
   void Call(const json& s) {
     if (!s["call"].is_string()) throw StepError{"call: expected \"Object/Path:Component.Method\""};
-    std::string spec = s["call"].get<std::string>();
-    size_t colon = spec.rfind(':'), dot = spec.rfind('.');
+    std::string target = s["call"].get<std::string>();
+    size_t colon = target.rfind(':'), dot = target.rfind('.');
     if (colon == std::string::npos || dot == std::string::npos || dot < colon)
-      throw StepError{"call: expected \"Object/Path:Component.Method\", got '" + spec + "'"};
-    std::string objPath = spec.substr(0, colon), comp = spec.substr(colon + 1, dot - colon - 1),
-                method = spec.substr(dot + 1);
+      throw StepError{"call: expected \"Object/Path:Component.Method\", got '" + target + "'"};
+    std::string objPath = target.substr(0, colon), comp = target.substr(colon + 1, dot - colon - 1),
+                method = target.substr(dot + 1);
     GameObject* g = W().Find(objPath);
     if (!g) throw StepError{"call: no object at '" + objPath + "'"};
     Component* c = g->GetComponentByTypeName(comp);
@@ -449,7 +449,7 @@ class Runner {
     try {
       m(args);
     } catch (const ContentError& e) {
-      throw StepError{"call: " + spec + ": " + e.what()};
+      throw StepError{"call: " + target + ": " + e.what()};
     }
   }
 
