@@ -201,6 +201,7 @@ class Runner {
     Options o = opts_;
     if (file.contains("seed") && opts_.seed == 1) o.seed = file["seed"].get<uint64_t>();
     if (file.contains("fps")) o.fps = file["fps"].get<int>();
+    if (file.value("dev", false)) o.dev = true;
     fps_ = o.fps > 0 ? o.fps : 120;
     std::string tempDir;
     if (o.saveDir.empty()) {
