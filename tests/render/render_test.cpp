@@ -13,7 +13,9 @@
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/ui/DrawList.h"
+#include "engine/ui/UI.h"
 
 namespace tw {
 namespace {
@@ -233,6 +235,58 @@ TEST_F(RenderMainScene, WorldCanvasDrawsInTheViewBehindNearerGeometry) {
   Draw();
   centre = At(kW / 2, kH / 2);
   EXPECT_TRUE(centre.r < 90 && centre.g < 90) << centre.r << "," << centre.g << "," << centre.b;
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The screen UI as the game draws it: the UI system lays out and builds the lists each frame.
+class RenderScreenUI : public RenderMainScene {
+ public:
+  void SetUp() override {
+    ASSERT_NE(renderer_, nullptr) << "no OpenGL 3.3 core context for rendering: " << error_;
+    db_ = std::make_unique<ContentDB>(std::string(TW_SOURCE_DIR) + "/data");
+    db_->Load();
+  }
+  void Load(const std::string& scene) {
+    world_.reset();
+    world_ = std::make_unique<World>();
+    Input::SetScreenSize(Vec2(kW, kH));
+    auto* ui = world_->AddSystem<UISystem>(*world_);
+    ui->SetScreenSize(Vec2(kW, kH));
+    db_->LoadScene(*world_, scene);
+    world_->Advance(1.5);
+  }
+  // The pixel a little inside the left edge of an element, half-way down.
+  Rgb Inside(const std::string& path) {
+    GameObject* g = world_->Find(path);
+    EXPECT_NE(g, nullptr) << path;
+    auto* rt = g ? g->GetComponent<RectTransform>() : nullptr;
+    EXPECT_TRUE(rt && rt->laidOut) << path;
+    if (!rt) return {0, 0, 0};
+    UIBounds r = rt->screenRect;
+    return At(static_cast<int>(r.min.x + 0.1f * r.size().x), static_cast<int>(r.center().y));
+  }
+};
+
+TEST_F(RenderScreenUI, TitleScreenAndIslandHudSitWhereTheLayoutPutsThem) {
+  const Rgb buttonYellow{0xf4, 0xb4, 0x00};
+  Load("Starter");
+  Draw();
+  EXPECT_TRUE(Near(Inside("TitleCanvas/PlayButton"), buttonYellow, 40));
+  Rgb above = At(kW / 2, 3);
+  EXPECT_FALSE(Near(above, buttonYellow, 60)) << "the title screen is not all button";
+
+  Load("MainScene");
+  Draw();
+  EXPECT_TRUE(IsSky(At(kW / 2, static_cast<int>(kH * 0.12f))));
+  EXPECT_TRUE(Near(Inside("HUD/BackpackButton"), buttonYellow, 40));
+  Rgb mid = At(kW / 2, kH / 2);
+  EXPECT_TRUE(mid.g > mid.r + 20 && mid.g > mid.b + 20) << "grass expected, got " << mid.r << "," << mid.g << ","
+                                                        << mid.b;
 }
 
 }  // namespace
