@@ -15,6 +15,7 @@
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/ParticleEffect.h"
 #include "engine/render/components/SceneSettings.h"
 #include "engine/ui/DrawList.h"
 
@@ -532,6 +533,14 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
         continue;
       }
       add(MeshSlot(mr->shape, mr->innerRadius), mr->WorldMatrix(), mr->color, casts);
+    }
+    // Particles: small unlit-looking spheres in their own colours, no shadows.
+    for (ParticleEffect* pe : ParticleEffect::All()) {
+      GameObject* g = pe->gameObject();
+      if (!g || g->world() != &world || !g->live() || !pe->isActiveAndEnabled()) continue;
+      for (const auto& p : pe->particles())
+        add(MeshSlot(PrimitiveShape::sphere, 0),
+            glm::scale(glm::translate(Mat4(1.0f), p.position), Vec3(std::max(p.size, 0.001f))), p.color, false);
     }
     if (settings && settings->water) {
       float side = std::max(cam->farClip, 50.0f) * 2.5f;

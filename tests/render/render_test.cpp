@@ -13,6 +13,7 @@
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/ParticleEffect.h"
 #include "engine/input/Input.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UI.h"
@@ -287,6 +288,36 @@ TEST_F(RenderScreenUI, TitleScreenAndIslandHudSitWhereTheLayoutPutsThem) {
   Rgb mid = At(kW / 2, kH / 2);
   EXPECT_TRUE(mid.g > mid.r + 20 && mid.g > mid.b + 20) << "grass expected, got " << mid.r << "," << mid.g << ","
                                                         << mid.b;
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(RenderMainScene, PlayingParticlesAreDrawnAndStoppedOnesFadeOut) {
+  Vec3 at = world_->FindWithTag("Player")->transform().position() + Vec3(0, 1.5f, 0);
+  GameObject* g = world_->CreateObject("Sparks");
+  g->transform().SetPosition(at);
+  auto* fx = g->AddComponent<ParticleEffect>();
+  fx->startColor = Color(1, 0, 1);
+  fx->count = 5;
+  fx->speed = 0;
+  fx->size = 1.5f;
+  fx->lifetime = 0.5f;
+  fx->Play();
+  world_->Advance(0.05);
+  Vec3 p = Camera::Main(*world_)->WorldToScreenPoint(at, Vec2(kW, kH));
+  auto magenta = [](Rgb c) { return c.r > c.g + 60 && c.b > c.g + 60; };
+  Draw();
+  ASSERT_GT(fx->liveCount(), 0);
+  EXPECT_TRUE(magenta(At(static_cast<int>(p.x), static_cast<int>(p.y))));
+  fx->Stop();
+  world_->Advance(1.0);
+  Draw();
+  EXPECT_EQ(fx->liveCount(), 0);
+  EXPECT_FALSE(magenta(At(static_cast<int>(p.x), static_cast<int>(p.y))));
 }
 
 }  // namespace

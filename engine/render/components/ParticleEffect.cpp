@@ -11,6 +11,9 @@
 
 namespace tw {
 
+ParticleEffect::ParticleEffect() { InstanceList<ParticleEffect>::Add(this, listSlot_); }
+ParticleEffect::~ParticleEffect() { InstanceList<ParticleEffect>::Remove(listSlot_); }
+
 TW_REGISTER_COMPONENT(ParticleEffect);
 
 namespace {

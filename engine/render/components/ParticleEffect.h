@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/components/InstanceList.h"
 #include "engine/core/Math.h"
 
 namespace tw {
@@ -38,6 +39,11 @@ class ParticleEffect : public Behaviour {
   int liveCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
 
+  ParticleEffect();
+  ~ParticleEffect() override;
+  // Every live effect, for the renderer.
+  static std::vector<ParticleEffect*>& All() { return InstanceList<ParticleEffect>::All(); }
+
   void Reflect(Fields& f) override;
   void Validate(ContentIssues& issues) const override;
   void OnEnable() override;
@@ -45,6 +51,8 @@ class ParticleEffect : public Behaviour {
   void Update() override;
 
  private:
+  friend class InstanceList<ParticleEffect>;
+  size_t listSlot_ = static_cast<size_t>(-1);
   void Emit();
 
   struct Motion {
