@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,18 +32,27 @@ int RunFile(const fs::path& file, std::string& out, std::string& err) {
 
 }  // namespace
 
-// Every shipped scenario passes.
-TEST(Scenarios, ShippedScenarioFilesPass) {
-  fs::path dir = fs::path(TW_SOURCE_DIR) / "tests" / "scenarios";
-  int ran = 0;
-  for (auto& e : fs::directory_iterator(dir)) {
-    if (e.path().extension() != ".json") continue;
-    std::string out, err;
-    EXPECT_EQ(RunFile(e.path(), out, err), 0) << e.path() << "\n" << err;
-    ++ran;
-  }
-  EXPECT_GT(ran, 0);
+// Every shipped scenario passes (one test each, so they run in parallel and fail by name).
+class ShippedScenario : public ::testing::TestWithParam<std::string> {};
+
+std::vector<std::string> ShippedScenarioFiles() {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(fs::path(TW_SOURCE_DIR) / "tests" / "scenarios"))
+    if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
+
+TEST_P(ShippedScenario, Passes) {
+  fs::path file = fs::path(TW_SOURCE_DIR) / "tests" / "scenarios" / (GetParam() + ".json");
+  std::string out, err;
+  EXPECT_EQ(RunFile(file, out, err), 0) << file << "\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedScenario, ::testing::ValuesIn(ShippedScenarioFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+
+TEST(Scenarios, TheShippedScenarioFolderIsNotEmpty) { EXPECT_FALSE(ShippedScenarioFiles().empty()); }
 
 TEST(Scenarios, FailuresNameStepPathExpectedAndActual) {
   struct Case {
