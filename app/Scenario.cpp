@@ -261,6 +261,18 @@ class Runner {
   }
   void Frame() { W().Frame(1.0f / static_cast<float>(fps_)); }
 
+  // A value of the content format, or a step error with `expected`.
+  template <class T> static T Value(const json& j, const char* expected) {
+    T v{};
+    ReadContext ctx;
+    try {
+      Codec<T>::Read(j, v, ctx);
+    } catch (const ContentError&) {
+      throw StepError{expected};
+    }
+    return v;
+  }
+
   static double Num(const json& j, const char* key, double def) {
     auto it = j.find(key);
     return it != j.end() && it->is_number() ? it->get<double>() : def;
@@ -292,28 +304,16 @@ class Runner {
       if (!s["wait"].is_number()) throw StepError{"wait: expected seconds"};
       Frames(s["wait"].get<double>());
     } else if (has("joystick")) {
-      Vec2 v;
-      ReadContext ctx;
-      try {
-        Codec<Vec2>::Read(s["joystick"], v, ctx);
-      } catch (const ContentError&) {
-        throw StepError{"joystick: expected [x, y]"};
-      }
-      Input::HoldJoystick(v);
+      Input::HoldJoystick(Value<Vec2>(s["joystick"], "joystick: expected [x, y]"));
       Frames(Num(s, "seconds", 0.5));
       Input::HoldJoystick({0, 0});
       Frame();
     } else if (has("drag")) {
       // A finger: down at `from`, moved to `to`, held for `seconds`, lifted.
       const json& d = s["drag"];
-      Vec2 from, to;
-      ReadContext ctx;
-      try {
-        Codec<Vec2>::Read(d.at("from"), from, ctx);
-        Codec<Vec2>::Read(d.at("to"), to, ctx);
-      } catch (const std::exception&) {
-        throw StepError{"drag: expected {\"from\": [x, y], \"to\": [x, y]} in screen pixels"};
-      }
+      const char* expected = "drag: expected {\"from\": [x, y], \"to\": [x, y]} in screen pixels";
+      if (!d.is_object() || !d.contains("from") || !d.contains("to")) throw StepError{expected};
+      Vec2 from = Value<Vec2>(d["from"], expected), to = Value<Vec2>(d["to"], expected);
       Input::PointerDown(from);
       Frame();
       Input::PointerMove(to);
@@ -407,20 +407,9 @@ class Runner {
       if (!ScenarioHooks::uiElementCenter || !ScenarioHooks::uiElementCenter(W(), *g, p))
         throw StepError{"tap: '" + t.get<std::string>() + "' is not a UI element on screen"};
     } else if (t.is_object() && t.contains("screen")) {
-      ReadContext ctx;
-      try {
-        Codec<Vec2>::Read(t["screen"], p, ctx);
-      } catch (const ContentError&) {
-        throw StepError{"tap: expected {\"screen\": [x, y]}"};
-      }
+      p = Value<Vec2>(t["screen"], "tap: expected {\"screen\": [x, y]}");
     } else if (t.is_object() && t.contains("world")) {
-      Vec3 wp;
-      ReadContext ctx;
-      try {
-        Codec<Vec3>::Read(t["world"], wp, ctx);
-      } catch (const ContentError&) {
-        throw StepError{"tap: expected {\"world\": [x, y, z]}"};
-      }
+      Vec3 wp = Value<Vec3>(t["world"], "tap: expected {\"world\": [x, y, z]}");
       if (!ScenarioHooks::worldToScreen || !ScenarioHooks::worldToScreen(W(), wp, p))
         throw StepError{"tap: the world point is not on screen"};
     } else {

@@ -1,7 +1,6 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "engine/core/World.h"
 
@@ -85,15 +84,20 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
   c->parent_ = this;
   c->scene_ = scene_;
   children_.push_back(std::move(child));
-  std::function<void(GameObject*, bool)> fix = [&](GameObject* o, bool parentActive) {
-    o->activeInHierarchy_ = o->activeSelf_ && parentActive;
-    for (auto& ch : o->children_) fix(ch.get(), o->activeInHierarchy_);
-  };
-  fix(c, activeInHierarchy_);
-  c->transform_->dirty_ = false;
-  c->transform_->MarkDirty();
+  c->SettleUnder(this);
   if (live_ && world_) world_->Publish(c);
   return c;
+}
+
+void GameObject::SettleUnder(GameObject* parent) {
+  SetHierarchyActive(parent ? parent->activeInHierarchy_ : true);
+  transform_->dirty_ = false;  // force the walk: every world value below changes
+  transform_->MarkDirty();
+}
+
+void GameObject::SetHierarchyActive(bool parentActive) {
+  activeInHierarchy_ = activeSelf_ && parentActive;
+  for (auto& ch : children_) ch->SetHierarchyActive(activeInHierarchy_);
 }
 
 std::string GameObject::path() const {

@@ -108,6 +108,9 @@ class GameObject final : public Object {
   void PropagateActive(bool parentActive);
   void CollectActivation(bool becomingActive, std::vector<GameObject*>& changed);
   void BindTo(World* w, Scene* s);
+  // A subtree just placed under `parent` (null: a root): its active flags and world matrices follow.
+  void SettleUnder(GameObject* parent);
+  void SetHierarchyActive(bool parentActive);
 
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;

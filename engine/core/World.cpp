@@ -82,14 +82,8 @@ GameObject* World::Insert(std::unique_ptr<GameObject> root, Transform* parent, i
   dest.insert(dest.begin() + index, std::move(root));
   g->parent_ = p;
   g->scene_ = scene_.get();
-  // Work out the active-in-hierarchy flags of the new subtree before any hook runs.
-  std::function<void(GameObject*, bool)> fix = [&](GameObject* o, bool parentActive) {
-    o->activeInHierarchy_ = o->activeSelf_ && parentActive;
-    for (auto& ch : o->children_) fix(ch.get(), o->activeInHierarchy_);
-  };
-  fix(g, p ? p->activeInHierarchy_ : true);
-  g->transform_->dirty_ = false;
-  g->transform_->MarkDirty();
+  // Active-in-hierarchy flags of the new subtree are settled before any hook runs.
+  g->SettleUnder(p);
   return g;
 }
 
