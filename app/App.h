@@ -2,6 +2,7 @@
 // The program: command line, start-up and the play loops (window or headless).
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Options {
   std::string logLevel = "info";
   std::string scene;          // empty: the starter scene with a window, MainScene headless
   std::string scenarioFile;   // `scenario FILE.json`
+  bool checkChain = false;    // `check-chain`
   std::string screenshot;     // write the last frame to this PNG
   std::string dataDir;
 };
@@ -33,6 +35,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode);
 std::string FindDataDir(const char* argv0);
 
 int Run(const Options& o);
+
+// Loads the scene on a throw-away save and checks its task chain; 0 when sound, 1 with the
+// problems on `err`.
+int RunCheckChain(const Options& o, std::ostream& out, std::ostream& err);
 
 // Plays in a window until it closes (or `seconds` pass). False, with the reason on stderr, when
 // no window can be opened; otherwise the exit code is in `exitCode`.

@@ -31,8 +31,13 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   scenario->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   scenario->add_flag("--dev", o.dev, "Enable the developer keys");
+  auto* chain = cli.add_subcommand("check-chain", "Check the task chain of the shipped scene (targets, reveals, keys, order)");
+  chain->add_option("--scene", o.scene, "Scene to check (default MainScene)");
+  chain->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   try {
     cli.parse(argc, argv);
+    o.checkChain = chain->parsed();
   } catch (const CLI::CallForHelp& e) {
     exitCode = cli.exit(e);
     return std::nullopt;
