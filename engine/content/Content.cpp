@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <sstream>
 
 #include "engine/content/Registry.h"
@@ -46,14 +47,17 @@ ContentDB::~ContentDB() {
   if (current_ == this) current_ = previous_;
 }
 
-static std::vector<fs::path> JsonFiles(const fs::path& dir) {
+template <class Iterator> static std::vector<fs::path> JsonFilesIn(const fs::path& dir) {
   std::vector<fs::path> out;
   if (!fs::is_directory(dir)) return out;
-  for (auto& e : fs::recursive_directory_iterator(dir))
+  for (auto& e : Iterator(dir))
     if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;
 }
+// Assets and templates may sit in sub-folders; in scenes/ a sub-folder holds parts, not scenes.
+static std::vector<fs::path> JsonFiles(const fs::path& dir) { return JsonFilesIn<fs::recursive_directory_iterator>(dir); }
+static std::vector<fs::path> TopJsonFiles(const fs::path& dir) { return JsonFilesIn<fs::directory_iterator>(dir); }
 
 static std::string Rel(const fs::path& p, const fs::path& base) {
   std::error_code ec;
@@ -65,7 +69,7 @@ void ContentDB::Load() {
   for (auto& p : JsonFiles(dataDir_ / "assets")) AddAsset(p.stem().string(), ReadJsonFile(p), Rel(p, dataDir_));
   for (auto& p : JsonFiles(dataDir_ / "templates"))
     AddTemplate(p.stem().string(), ReadJsonFile(p), Rel(p, dataDir_));
-  for (auto& p : JsonFiles(dataDir_ / "scenes")) AddScene(p.stem().string(), ReadJsonFile(p), Rel(p, dataDir_));
+  for (auto& p : TopJsonFiles(dataDir_ / "scenes")) AddScene(p.stem().string(), ReadJsonFile(p), Rel(p, dataDir_));
   FinishAssets();
   // Build each template once, unattached, so its errors show at start-up.
   std::vector<std::string> errors;
@@ -81,7 +85,9 @@ void ContentDB::Load() {
     } catch (const ContentError& e) {
       errors.push_back(e.what());
     }
+    partFile_.clear();
   }
+  parts_.clear();
   if (!errors.empty()) {
     std::string all;
     for (auto& e : errors) all += (all.empty() ? "" : "\n") + e;
@@ -263,13 +269,84 @@ std::unique_ptr<GameObject> ContentDB::BuildNode(const Json& node, ReadContext& 
   if (auto it = node.find("children"); it != node.end()) {
     ReadContext::Scope s(ctx, "children");
     if (!it->is_array()) ctx.Fail("a list of objects", *it);
-    for (size_t i = 0; i < it->size(); ++i) {
-      ReadContext::Scope si(ctx, IndexSegment(i));
-      g->AddChild(BuildNode((*it)[i], ctx, depth + 1));
-    }
+    BuildList(*it, ctx, depth + 1, [&](std::unique_ptr<GameObject> child, const std::string* part) {
+      GameObject* c = g->AddChild(std::move(child));
+      if (part) partFile_[c] = *part;
+    });
   }
   ApplyOverrides(*g, node, ctx, depth);
   return g;
+}
+
+const Json& ContentDB::ReadPart(const std::string& rel, ReadContext& ctx) {
+  fs::path rp(rel);
+  bool escapes = rp.is_absolute() || rp.extension() != ".json";
+  for (auto& seg : rp)
+    if (seg == "..") escapes = true;
+  if (escapes) ctx.FailText("expected a path to a .json file inside scenes/, like \"MainScene/forest.json\", got '" + rel + "'");
+  fs::path full = dataDir_ / "scenes" / rp;
+  std::string file = Rel(full, dataDir_);
+  auto it = parts_.find(file);
+  if (it == parts_.end()) {
+    if (!fs::is_regular_file(full)) ctx.FailText("no scene part '" + rel + "' (looked for " + file + ")");
+    Json j = ReadJsonFile(full);
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+      throw ContentError(file + ": (top): expected an object with an \"objects\" list");
+    for (auto k = j.begin(); k != j.end(); ++k)
+      if (k.key() != "objects") throw ContentError(file + ": " + k.key() + ": unknown field of a scene part (known: objects)");
+    it = parts_.emplace(file, std::move(j)).first;
+  }
+  return it->second;
+}
+
+void ContentDB::BuildList(const Json& list, ReadContext& ctx, int depth,
+                          const std::function<void(std::unique_ptr<GameObject>, const std::string*)>& add) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    ReadContext::Scope si(ctx, IndexSegment(i));
+    const Json& entry = list[i];
+    auto inc = entry.is_object() ? entry.find("include") : entry.end();
+    if (!entry.is_object() || inc == entry.end()) {
+      add(BuildNode(entry, ctx, depth), nullptr);
+      continue;
+    }
+    {
+      ReadContext::Scope s(ctx, "include");
+      if (entry.size() != 1) ctx.FailText("an include stands alone: {\"include\": \"Folder/part.json\"}");
+      if (!inc->is_string()) ctx.Fail("a path relative to scenes/", *inc);
+    }
+    std::string rel = inc->get<std::string>();
+    const Json* part = nullptr;
+    {
+      ReadContext::Scope s(ctx, "include");
+      part = &ReadPart(rel, ctx);
+    }
+    std::string file = Rel(dataDir_ / "scenes" / fs::path(rel), dataDir_);
+    if (std::find(including_.begin(), including_.end(), file) != including_.end() || file == ctx.file) {
+      std::string chain;
+      for (auto& f : including_) chain += f + " -> ";
+      ReadContext::Scope s(ctx, "include");
+      ctx.FailText("includes go round in a circle: " + chain + file);
+    }
+    // The part reads with its own file name and paths, so its errors point into it.
+    including_.push_back(ctx.file);
+    std::string outerFile = std::exchange(ctx.file, file);
+    std::vector<std::string> outerPath = std::exchange(ctx.path, {"objects"});
+    struct Restore {
+      ContentDB* db;
+      ReadContext& c;
+      std::string& f;
+      std::vector<std::string>& p;
+      ~Restore() {
+        c.file = std::move(f);
+        c.path = std::move(p);
+        db->including_.pop_back();
+      }
+    } restore{this, ctx, outerFile, outerPath};
+    const std::string& partName = parts_.find(file)->first;
+    BuildList((*part)["objects"], ctx, depth, [&](std::unique_ptr<GameObject> g, const std::string* inner) {
+      add(std::move(g), inner ? inner : &partName);
+    });
+  }
 }
 
 void ContentDB::ApplyOverrides(GameObject& root, const Json& node, ReadContext& ctx, int) {
@@ -308,15 +385,17 @@ void ContentDB::ResolveFixups(World* w, ReadContext& ctx) {
     } else if (!fx.base || absolute) {
       continue;  // checking a template alone: scene paths are bound when it is placed
     }
-    if (!target)
-      throw ContentError(ctx.file + ": " + fx.where + ": dangling reference: no object at '" + p + "'");
+    const std::string& file = fx.file.empty() ? ctx.file : fx.file;
+    if (!target) throw ContentError(file + ": " + fx.where + ": dangling reference: no object at '" + p + "'");
     std::string err = fx.bind(target);
-    if (!err.empty()) throw ContentError(ctx.file + ": " + fx.where + ": '" + p + "': " + err);
+    if (!err.empty()) throw ContentError(file + ": " + fx.where + ": '" + p + "': " + err);
   }
   ctx.fixups.clear();
 }
 
-void ContentDB::ValidateTree(const GameObject& g, const std::string& file, std::vector<std::string>& errors) {
+void ContentDB::ValidateTree(const GameObject& g, const std::string& outerFile, std::vector<std::string>& errors) {
+  auto part = partFile_.find(&g);
+  const std::string& file = part == partFile_.end() ? outerFile : part->second;
   ContentIssues issues(file);
   for (auto& c : g.components()) c->Validate(issues);
   for (auto& e : issues.errors()) errors.push_back(e + " (object " + g.path() + ")");
@@ -332,13 +411,22 @@ void ContentDB::LoadScene(World& w, const std::string& name) {
   ctx.file = sc.file;
   ctx.resolver = this;
   std::vector<GameObject*> roots;
+  partFile_.clear();
+  including_.clear();
+  struct ForgetParts {
+    ContentDB* db;
+    ~ForgetParts() {
+      db->partFile_.clear();
+      db->parts_.clear();
+    }
+  } forget{this};
   {
     ReadContext::Scope s(ctx, "objects");
-    const Json& objs = sc.json["objects"];
-    for (size_t i = 0; i < objs.size(); ++i) {
-      ReadContext::Scope si(ctx, IndexSegment(i));
-      roots.push_back(w.Insert(BuildNode(objs[i], ctx, 0)));
-    }
+    BuildList(sc.json["objects"], ctx, 0, [&](std::unique_ptr<GameObject> g, const std::string* part) {
+      GameObject* r = w.Insert(std::move(g));
+      if (part) partFile_[r] = *part;
+      roots.push_back(r);
+    });
   }
   ResolveFixups(&w, ctx);
   std::vector<std::string> errors;
@@ -369,6 +457,8 @@ GameObject* ContentDB::Spawn(World& w, const Json& node, const std::string& file
   w.Insert(std::move(root), parent);
   if (pos) g->transform().SetPosition(*pos);
   if (rot) g->transform().SetRotation(*rot);
+  partFile_.clear();
+  parts_.clear();
   ResolveFixups(&w, ctx);
   w.Publish(g);
   return g;

@@ -4,9 +4,11 @@
 //   data/assets/NAME.json     {"type": "TowerDataSO", ...fields}          one shared asset
 //   data/templates/NAME.json  an object tree                             copied by Instantiate
 //   data/scenes/NAME.json     {"objects": [object trees]}                 loaded by name
+//   data/scenes/DIR/PART.json {"objects": [...]}  a scene part, placed by {"include": "DIR/PART.json"}
 //
 // Every problem is a ContentError naming the file, the JSON path and what was expected.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +77,11 @@ class ContentDB : public ReferenceResolver {
     Json json;
   };
   std::unique_ptr<GameObject> BuildNode(const Json& node, ReadContext& ctx, int depth);
+  // Builds an object list; {"include": "Folder/part.json"} entries are replaced by that part's
+  // objects. `add` gets each object and, for one that came from a part, the part's file.
+  void BuildList(const Json& list, ReadContext& ctx, int depth,
+                 const std::function<void(std::unique_ptr<GameObject>, const std::string*)>& add);
+  const Json& ReadPart(const std::string& rel, ReadContext& ctx);
   void ReadComponent(GameObject& g, const Json& cj, ReadContext& ctx);
   void ApplyOverrides(GameObject& root, const Json& node, ReadContext& ctx, int depth);
   void ResolveFixups(World* w, ReadContext& ctx);
@@ -89,6 +96,11 @@ class ContentDB : public ReferenceResolver {
   std::map<std::string, Pending> pendingAssets_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::map<std::string, Pending> scenes_;
+  // While a scene builds: parts read so far, the files being included, and which objects a part
+  // brought (so validation names the part's file).
+  std::map<std::string, Json> parts_;
+  std::vector<std::string> including_;
+  std::map<const GameObject*, std::string> partFile_;
 };
 
 // Short forms for game code.

@@ -115,7 +115,7 @@ void ReadObjectReference(const Json& j, ReadContext& c, std::function<std::strin
   if (it == j.end() || !it->is_string()) c.Fail(expected, j);
   for (auto k = j.begin(); k != j.end(); ++k)
     if (k.key() != "object") c.Fail(expected, j);
-  c.fixups.push_back({c.Where(), it->get<std::string>(), c.base, std::move(bind)});
+  c.fixups.push_back({c.Where(), it->get<std::string>(), c.base, std::move(bind), c.file});
 }
 
 std::string ObjectPathFor(const GameObject* target, const GameObject* base) {

@@ -93,6 +93,7 @@ struct ReadContext {
     std::string objectPath;  // as written
     GameObject* base;
     std::function<std::string(GameObject*)> bind;  // returns an error text, or empty
+    std::string file;                               // the file it was written in
   };
   std::vector<ObjectFixup> fixups;
 

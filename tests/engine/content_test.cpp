@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/content/Content.h"
 #include "engine/content/Registry.h"
 
@@ -182,4 +185,89 @@ TEST(Content, ShippedDataLoads) {
   db.LoadScene(w, "MainScene");
   w.Advance(0.5);
   EXPECT_FALSE(w.scene().roots().empty());
+}
+
+namespace {
+// A data folder on disk, for content split over files.
+struct DataDir {
+  std::filesystem::path root;
+  DataDir() {
+    root = std::filesystem::temp_directory_path() /
+           ("tw_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "scenes");
+  }
+  ~DataDir() { std::filesystem::remove_all(root); }
+  void Write(const std::string& rel, const std::string& text) {
+    auto p = root / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+};
+}  // namespace
+
+TEST(Content, ScenePartsAreIncludedInPlace) {
+  DataDir d;
+  d.Write("scenes/Isle.json", R"({"objects": [
+      {"name": "First"},
+      {"include": "Isle/forest.json"},
+      {"name": "Last", "children": [{"include": "Isle/hut.json"}, {"name": "Tail"}]}]})");
+  d.Write("scenes/Isle/forest.json", R"({"objects": [
+      {"name": "Forest", "children": [{"include": "Isle/deep/trees.json"}]}, {"name": "Clearing"}]})");
+  d.Write("scenes/Isle/deep/trees.json",
+          R"({"objects": [{"name": "Tree", "components": [{"type": "Node", "other": {"object": "Last/Hut"}}]}]})");
+  d.Write("scenes/Isle/hut.json", R"({"objects": [{"name": "Hut", "components": [{"type": "Node", "id": 4}]}]})");
+  World w;
+  ContentDB db(d.root);
+  db.Load();
+  EXPECT_EQ(db.SceneNames(), std::vector<std::string>{"Isle"});  // parts are not scenes
+  db.LoadScene(w, "Isle");
+  std::vector<std::string> roots;
+  for (auto& r : w.scene().roots()) roots.push_back(r->name);
+  EXPECT_EQ(roots, (std::vector<std::string>{"First", "Forest", "Clearing", "Last"}));
+  GameObject* last = w.Find("Last");
+  ASSERT_EQ(last->children().size(), 2u);
+  EXPECT_EQ(last->children()[0]->name, "Hut");
+  EXPECT_EQ(last->children()[1]->name, "Tail");
+  Node* tree = w.Find("Forest/Tree")->GetComponent<Node>();
+  ASSERT_TRUE(tree->other);  // references reach across parts
+  EXPECT_EQ(tree->other->id, 4);
+}
+
+TEST(Content, ScenePartErrorsNameThePart) {
+  struct Case {
+    std::string part;  // text of scenes/Isle/a.json
+    std::vector<std::string> mustContain;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Node", "sped": 2}]}]})",
+       {"scenes/Isle/a.json: objects[1].components[0].sped: unknown field 'sped'"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Node", "point": {"object": "Nowhere"}}]}]})",
+       {"scenes/Isle/a.json: objects[0].components[0].point: dangling reference"}},
+      {R"({"objects": [{"name": "A", "children": [{"include": "Isle/b.json"}]}]})",
+       {"scenes/Isle/b.json: objects[0].include", "circle", "scenes/Isle/a.json"}},
+      {R"({"objects": [{"include": "Isle/missing.json"}]})",
+       {"scenes/Isle/a.json: objects[0].include: no scene part 'Isle/missing.json'"}},
+      {R"({"objects": [{"include": "../assets/x.json"}]})", {"scenes/Isle/a.json: objects[0].include: expected a path"}},
+      {R"({"objects": [{"include": "Isle/b.json", "name": "X"}]})", {"objects[0].include: an include stands alone"}},
+      {R"({"things": []})", {"scenes/Isle/a.json: (top): expected an object with an \"objects\" list"}},
+      {R"({"objects": [{"name": "A",}]})", {"scenes/Isle/a.json: line 1", "not valid JSON"}},
+  };
+  for (const Case& c : cases) {
+    DataDir d;
+    d.Write("scenes/Isle.json", R"({"objects": [{"name": "Top"}, {"include": "Isle/a.json"}]})");
+    d.Write("scenes/Isle/a.json", c.part);
+    d.Write("scenes/Isle/b.json", R"({"objects": [{"include": "Isle/a.json"}]})");
+    World w;
+    ContentDB db(d.root);
+    db.Load();
+    std::string err;
+    try {
+      db.LoadScene(w, "Isle");
+    } catch (const ContentError& e) {
+      err = e.what();
+    }
+    for (const std::string& part : c.mustContain) EXPECT_NE(err.find(part), std::string::npos) << err << "\n  lacks: " << part;
+  }
 }
