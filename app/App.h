@@ -26,6 +26,9 @@ struct Options {
   bool checkChain = false;    // `check-chain`
   std::string screenshot;     // write the last frame to this PNG
   std::string dataDir;
+  // Settings of the advertising facility; empty: taken from the environment. Never logged.
+  std::string adsSdkKey;
+  std::string adsBannerUnit;
 };
 
 // Parses argv. On a wrong flag prints the usage and returns the exit code (2) in `exitCode`.

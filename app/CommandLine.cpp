@@ -22,6 +22,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   cli.add_option("--scene", o.scene, "Start in this scene instead of the title screen");
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
   cli.add_option("--data", o.dataDir, "Directory of the game's content (default: found beside the program)");
+  cli.add_option("--ads-sdk-key", o.adsSdkKey, "Advertising account key (default: $TIMBERWATCH_ADS_SDK_KEY)");
+  cli.add_option("--ads-banner-unit", o.adsBannerUnit, "Banner ad unit id (default: $TIMBERWATCH_ADS_BANNER_UNIT)");
   auto* scenario = cli.add_subcommand("scenario", "Run a scenario file headless and check its expectations");
   scenario->add_option("file", o.scenarioFile, "The scenario file (JSON)")->required()->check(CLI::ExistingFile);
   scenario->add_option("--scene", o.scene, "Scene to run it in (default: the file's, else MainScene)");

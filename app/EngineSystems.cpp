@@ -1,5 +1,6 @@
 #include "app/Session.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/Ads.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Haptics.h"
 #include "engine/input/Input.h"
@@ -44,6 +45,10 @@ void InstallEngineSystems(World& w, const Options& o, const std::string& saveDir
   // Silent until the window loop installs the sound device (InstallSdlAudio / InstallSdlRumble).
   w.AddSystem<AudioSystem>()->SetLibrary(SoundLibraryFor(o.dataDir));
   w.AddSystem<HapticsSystem>();
+  // The house banner and the quiet analytics; their settings come from the command line or the environment.
+  AdsSettings& ads = w.AddSystem<AdsSystem>()->settings;
+  if (!o.adsSdkKey.empty()) ads.sdkKey = o.adsSdkKey;
+  if (!o.adsBannerUnit.empty()) ads.bannerAdUnitId = o.adsBannerUnit;
   // The store's end-of-frame commit writes whatever any system or behaviour set in the frame.
   w.AddSystem<PrefsSystem>(saveDir);
 }

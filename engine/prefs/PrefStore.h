@@ -55,6 +55,8 @@ class PrefStore {
   const std::string& path() const { return path_; }
   // Non-empty when opening had to recover (a moved-aside file): a line for the player.
   const std::string& startupNotice() const { return notice_; }
+  // True while commits fail (the changes wait in memory for the next try).
+  bool writeFailing() const { return commitFailing_; }
   size_t size() const { return values_.size(); }
   // Every key and value, in no particular order (debug inspector, tests).
   void ForEach(const std::function<void(const std::string&, const Value&)>& fn) const;

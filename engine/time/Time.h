@@ -17,6 +17,7 @@ struct Time {
   // Upper bound on fixed steps per frame so a long stall never snowballs.
   static inline int maxFixedStepsPerFrame = 5;
   static inline int targetFrameRate = 120;
+  static inline int vSyncCount = 0;  // 0: vertical sync off (the frame limiter paces frames)
 
   static void Reset() {
     time = unscaledTime = fixedTime = 0;
@@ -26,6 +27,7 @@ struct Time {
     frameCount = 0;
     inFixedStep = false;
     targetFrameRate = 120;
+    vSyncCount = 0;
   }
 };
 

@@ -208,7 +208,11 @@ void PlayerMovement::AnimationSpeedSet(std::string type, float value) {
   if (anim) anim->SetFloat(type, value);
 }
 
-void PlayerMovement::FootStep() { EventManager::SoundPlayAction(SoundType::footStepGrass); }
+// Steps sound like the ground under the player: sand on the beaches, grass elsewhere.
+void PlayerMovement::FootStep() {
+  const bool sand = _mainDataSO && _mainDataSO->_isGrounSand;
+  EventManager::SoundPlayAction(sand ? SoundType::footStepSand : SoundType::footStepGrass);
+}
 
 void PlayerMovement::PlayerAnimSet() {
   if (inputData) SetBool(kRunning, inputData->isChase);

@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/anim/Animator.h"
+#include "engine/content/Asset.h"
 #include "engine/content/Registry.h"
 #include "engine/core/World.h"
 
@@ -167,5 +169,41 @@ void CameraBrain::Reflect(Fields& f) {
 }
 
 TW_REGISTER_COMPONENT(CameraBrain);
+
+// ------------------------------------------------------------------ StateDrivenCamera
+
+void StateDrivenCamera::Awake() {
+  basePriority_.clear();
+  for (const Instruction& i : instructions) basePriority_.push_back(i.camera ? i.camera->priority : 0);
+}
+
+VirtualCamera* StateDrivenCamera::LiveChild() const {
+  const Animator* a = animatedTarget.get();
+  if (!a) return nullptr;
+  for (const Instruction& i : instructions)
+    if (a->IsInState(i.state)) return i.camera.get();
+  return nullptr;
+}
+
+void StateDrivenCamera::Update() {
+  VirtualCamera* live = LiveChild();
+  for (size_t k = 0; k < instructions.size(); ++k)
+    if (VirtualCamera* v = instructions[k].camera.get())
+      v->priority = v == live ? livePriority : (k < basePriority_.size() ? basePriority_[k] : v->priority);
+  if (CameraBrain* brain = gameObject()->world()->FindObjectOfType<CameraBrain>()) brain->defaultBlend = defaultBlend;
+}
+
+void StateDrivenCamera::Reflect(Fields& f) {
+  f("animatedTarget", animatedTarget)("instructions", instructions)("defaultBlend", defaultBlend)(
+      "livePriority", livePriority);
+}
+
+void StateDrivenCamera::Validate(ContentIssues& issues) const {
+  for (size_t i = 0; i < instructions.size(); ++i)
+    if (instructions[i].state.empty())
+      issues.Error("StateDrivenCamera.instructions[" + std::to_string(i) + "].state", "expected an animator state name");
+}
+
+TW_REGISTER_COMPONENT(StateDrivenCamera);
 
 }  // namespace tw

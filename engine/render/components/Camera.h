@@ -5,6 +5,8 @@
 // right of the screen. Screen points are pixels from the top-left.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
@@ -117,6 +119,37 @@ class CameraBrain final : public Behaviour {
   float blendTime_ = 0;
   float blendDuration_ = 0;
   bool cutNext_ = true;
+};
+
+class Animator;
+
+// Picks the live virtual camera by the state an animator plays (a state-driven camera): the
+// camera listed for the playing state is raised to `livePriority`, the others keep the priority
+// they were authored with. Its `defaultBlend` is the brain's blend time, so changing it changes
+// how the next switch blends.
+class StateDrivenCamera final : public Behaviour {
+  TW_COMPONENT(StateDrivenCamera)
+ public:
+  struct Instruction {
+    std::string state;
+    ObjectRef<VirtualCamera> camera;
+    void Reflect(Fields& f) { f("state", state)("camera", camera); }
+  };
+  ObjectRef<Animator> animatedTarget;
+  std::vector<Instruction> instructions;
+  float defaultBlend = 0.4f;
+  int livePriority = 100;
+
+  // The camera of the state now playing (null when no instruction names it).
+  VirtualCamera* LiveChild() const;
+
+  void Awake() override;
+  void Update() override;
+  void Reflect(Fields& f) override;
+  void Validate(ContentIssues& issues) const override;
+
+ private:
+  std::vector<int> basePriority_;
 };
 
 }  // namespace tw
