@@ -9,8 +9,9 @@ namespace tw::game {
 
 TW_REGISTER_COMPONENT(SliderController);
 
+// "type" names the component in content files, so the toggle's kind is written "toggleType" there.
 void SliderController::Reflect(Fields& f) {
-  f("type", type)("settingKey", settingKey)("_backGroundImage", _backGroundImage)("_statueColor", _statueColor);
+  f("toggleType", type)("settingKey", settingKey)("_backGroundImage", _backGroundImage)("_statueColor", _statueColor);
   f("_statue", _statue);
 }
 
