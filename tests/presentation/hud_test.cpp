@@ -2,6 +2,8 @@
 // task list, the save notice and the ads start-up, each in a small world of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsSystem.h"
 #include "engine/render/components/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
@@ -27,6 +30,7 @@
 #include "game/presentation/ADS.h"
 #include "game/presentation/AnalyticsInitializer.h"
 #include "game/presentation/CamManager.h"
+#include "game/presentation/CreativeCamManager.h"
 #include "game/presentation/GameManager.h"
 #include "game/presentation/InteractionManager.h"
 #include "game/presentation/SaveNotice.h"
@@ -716,4 +720,48 @@ TEST(SaveNoticeTest, ShowsWhileTheSaveCannotBeWritten) {
   EXPECT_EQ(n->_noticeText->text, "The save was kept aside");
   run.Advance(1.1);
   EXPECT_FALSE(n->_noticePanel->activeSelf());
+}
+
+TEST(SaveNoticeTest, ACorruptSaveIsToldOnScreen) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "tw-notice-XXXXXX").string();
+  const fs::path dir = mkdtemp(tmpl.data());
+  { std::ofstream(dir / "save.sqlite") << std::string(4096, 'x'); }
+  {
+    Stage run;
+    run.world->AddSystem<PrefsSystem>(dir.string());
+    auto* n = run.Make<SaveNotice>("Notice");
+    n->_noticePanel = run.Object("Panel", false);
+    n->_noticeText = n->_noticePanel->AddComponent<Text>();
+    Stage::Live(n);
+    run.Advance(0.1);
+    EXPECT_TRUE(n->_noticePanel->activeSelf());
+    EXPECT_NE(n->_noticeText->text.find("could not be read"), std::string::npos) << n->_noticeText->text;
+  }
+  fs::remove_all(dir);
+}
+
+// ------------------------------------------------------------------ recording camera
+
+TEST(CreativeCamTest, KeysWorkOnlyWithTheDeveloperSwitch) {
+  for (bool dev : {false, true}) {
+    Stage run;
+    run.world->developerMode = dev;
+    auto* cc = run.Make<CreativeCamManager>("Creative");
+    GameObject* npc = run.Object("Npc", false);
+    cc->_npcs = {npc};
+    cc->creativeID = 2;
+    CreativeCamManager::CreativeCamClass shot;
+    shot.creativeType2 = CreativeType2::looknpcs;
+    shot.state = 1;
+    cc->creative2CamClassList = {shot};
+    Stage::Live(cc);
+    run.Advance(0.05);
+    Input::KeyDown("e");
+    run.Advance(0.02);
+    Input::KeyUp("e");
+    EXPECT_EQ(npc->activeSelf(), dev);
+    EXPECT_EQ(cc->stateID, dev ? 2 : 1);
+    EXPECT_EQ(cc->_canStateDownForTower, dev);
+  }
 }
