@@ -1,0 +1,45 @@
+#pragma once
+// Poses an enemy's limbs from its animator's state and phase: a hunched, swaying walk, two club
+// blows (the animator's `AnimationID` picks the variant), and a fall to the ground on death.
+// State names tell the pose: "Walk", "Attack", "Death"; anything else stands idle.
+#include <string>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace tw {
+class Animator;
+}
+
+namespace tw::game {
+
+class NPCPose : public Behaviour {
+  TW_COMPONENT(NPCPose)
+ public:
+  ObjectRef<Transform> body, head, armL, armR, legL, legR;
+  float walkSwing = 40;  // degrees of leg swing
+
+  enum class Pose { idle, walk, attack, death };
+  static Pose PoseFor(const std::string& stateName);
+
+  void Reflect(Fields& f) override;
+  void Start() override;
+  void LateUpdate() override;
+  Pose pose() const { return pose_; }
+
+ private:
+  struct Rest {
+    Quat rotation{1, 0, 0, 0};
+    Vec3 position{0, 0, 0};
+  };
+  void Set(ObjectRef<Transform>& t, const Rest& rest, const Vec3& eulerDeg, const Vec3& lift = Vec3(0));
+
+  ObjectRef<Animator> anim_;
+  Rest rest_[6];
+  Pose pose_ = Pose::idle;
+  int variant_ = 0;
+  float lastPhase_ = 0;
+};
+
+}  // namespace tw::game

@@ -1,0 +1,20 @@
+#include "game/frame/MenuManager.h"
+
+#include "engine/content/Registry.h"
+#include "game/frame/SuccessPanel.h"
+#include "game/frame/TutorialPanel.h"
+
+namespace tw::game {
+
+TW_REGISTER_COMPONENT(MenuManager);
+
+void MenuManager::Reflect(Fields& f) { f("tutorialPanel", tutorialPanel)("successPanel", successPanel); }
+
+void MenuManager::Awake() {
+  Singleton<MenuManager>::Awake();
+  if (!isInstance()) return;
+  if (TutorialPanel* t = tutorialPanel.get()) t->Hide();
+  if (SuccessPanel* s = successPanel.get()) s->Hide();
+}
+
+}  // namespace tw::game
