@@ -11,7 +11,7 @@
 #include "game/frame/MainDataSO.h"
 #include "game/player/PlayerHealthManager.h"
 #include "game/player/PlayerMovement.h"
-#include "tests/defence/DefenceFixture.h"
+#include "tests/defence/EnemyFixture.h"
 
 using namespace tw;
 using namespace tw::game;
@@ -21,7 +21,7 @@ namespace {
 std::vector<std::pair<int, float>> gTowerBlows;
 void RecordBlow(int towerID, float value) { gTowerBlows.emplace_back(towerID, value); }
 
-class EnemyTest : public fixtures::DefenceFixture {
+class EnemyTest : public fixtures::EnemyFixture {
  protected:
   std::string SceneObjects() const override {
     return R"(
@@ -32,7 +32,7 @@ class EnemyTest : public fixtures::DefenceFixture {
         {"type": "BoxCollider", "size": [3, 2, 3], "center": [0, 1, 0]}]})";
   }
   void SetUp() override {
-    DefenceFixture::SetUp();
+    EnemyFixture::SetUp();
     gTowerBlows.clear();
     EventManager::OnTowerTakeTheDamageAction.Subscribe(&RecordBlow);
     tower11->_npcDataSO->healthValue = 10;
@@ -45,7 +45,7 @@ class EnemyTest : public fixtures::DefenceFixture {
   void TearDown() override {
     EventManager::OnTowerTakeTheDamageAction.Unsubscribe(&RecordBlow);
     main_->isPlayerInsideSafeZone = false;
-    DefenceFixture::TearDown();
+    EnemyFixture::TearDown();
   }
   Transform* T(const char* name) { return &world.Find(name)->transform(); }
   MainDataSO* main_ = nullptr;

@@ -10,7 +10,7 @@
 #include "game/defence/PortalController.h"
 #include "game/frame/SaveKeys.h"
 #include "game/player/PlayerMovement.h"
-#include "tests/defence/DefenceFixture.h"
+#include "tests/defence/EnemyFixture.h"
 
 using namespace tw;
 using namespace tw::game;
@@ -34,7 +34,7 @@ class StandInCourier : public Behaviour, public GoldCourier {
 };
 TW_REGISTER_COMPONENT(StandInCourier);
 
-class LevelCloseTest : public fixtures::DefenceFixture {
+class LevelCloseTest : public fixtures::EnemyFixture {
  protected:
   std::string SceneObjects() const override {
     return R"(
@@ -124,7 +124,7 @@ TEST_F(LevelCloseTest, AFullCourierLeavesAndTheStockStopsFalling) {
 
 // ------------------------------------------------------------------ teleports
 
-class TeleportTest : public fixtures::DefenceFixture {
+class TeleportTest : public fixtures::EnemyFixture {
  protected:
   std::string SceneObjects() const override {
     return R"(
@@ -184,7 +184,7 @@ TEST_F(TeleportTest, MovesOnlyOnAFullTimerAndNotAgainUntilThePlayerWalkedAway) {
 
 // ------------------------------------------------------------------ portal
 
-class PortalTest : public fixtures::DefenceFixture {
+class PortalTest : public fixtures::EnemyFixture {
  protected:
   std::string SceneObjects() const override {
     return R"(

@@ -3,14 +3,14 @@
 #include "game/defence/BotSpawner.h"
 #include "game/defence/NPCController.h"
 #include "game/frame/SaveKeys.h"
-#include "tests/defence/DefenceFixture.h"
+#include "tests/defence/EnemyFixture.h"
 
 using namespace tw;
 using namespace tw::game;
 
 namespace {
 
-class SpawnerTest : public fixtures::DefenceFixture {
+class SpawnerTest : public fixtures::EnemyFixture {
  protected:
   std::string SceneObjects() const override {
     return R"(

@@ -7,7 +7,7 @@
 #include "game/frame/SaveKeys.h"
 #include "game/frame/SuccessPanel.h"
 #include "game/frame/TutorialPanel.h"
-#include "tests/defence/DefenceFixture.h"
+#include "tests/defence/EnemyFixture.h"
 
 using namespace tw;
 using namespace tw::game;
@@ -31,7 +31,7 @@ void CountLevelEnd(ObjectOpenCloseType type, int, bool statue) {
   if (type == ObjectOpenCloseType::levelEndZone && statue) ++gLevelEndOpens;
 }
 
-class LevelManagerTest : public fixtures::DefenceFixture {
+class LevelManagerTest : public fixtures::EnemyFixture {
  protected:
   std::string SceneObjects() const override {
     return R"(
@@ -46,12 +46,12 @@ class LevelManagerTest : public fixtures::DefenceFixture {
   void SetUp() override {
     gLevelEndOpens = 0;
     EventManager::OnBuildSomthingOpenAction.Subscribe(&CountLevelEnd);
-    DefenceFixture::SetUp();
+    EnemyFixture::SetUp();
   }
   void TearDown() override {
     EventManager::OnBuildSomthingOpenAction.Unsubscribe(&CountLevelEnd);
     tower11->towerState = 0;
-    DefenceFixture::TearDown();
+    EnemyFixture::TearDown();
   }
   void Reload() {
     db.LoadScene(world, "DefenceTest");

@@ -33,7 +33,7 @@ inline void KeepLists(int npcID) {
   if (gListOf12) gListOf12->RemoveTheNPCFromList(npcID);
 }
 
-class DefenceFixture : public ::testing::Test {
+class EnemyFixture : public ::testing::Test {
  protected:
   World world{11};
   ContentDB db{std::string(TW_SOURCE_DIR) + "/data"};

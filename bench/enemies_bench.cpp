@@ -1,0 +1,56 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/Session.h"
+#include "engine/content/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/defence/NPCController.h"
+#include "game/frame/EventManager.h"
+#include "game/frame/NPCData.h"
+
+// One headless frame of the shipped island with N enemies on it: most walk north across the
+// island, a handful fight the player, and one arrow a frame strikes one of them (their health is
+// high, so nobody dies and the count holds). The cost per enemy is the difference to the frame
+// without enemies, divided by N.
+static void BM_FrameWithEnemies(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  tw::app::Options o;
+  char dir[] = "/tmp/timberwatch-bench-XXXXXX";
+  o.saveDir = mkdtemp(dir);
+  o.headless = true;
+  tw::app::Session s(o);
+  s.Start("MainScene");
+  tw::World& w = s.world();
+  w.Advance(0.5);
+  static tw::game::NPCData stats;
+  stats.healthValue = 1e9f;
+  stats.damageValue = 0;
+  stats.walkSpeed = 3;
+  tw::GameObject* player = w.FindWithTag("Player");
+  tw::GameObject* target = w.CreateObject("BenchTarget");
+  target->transform().SetPosition(tw::Vec3(38, 0.2f, 0));
+  std::vector<tw::game::NPCController*> npcs;
+  for (int i = 0; i < n; ++i) {
+    // Eight near the player (they chase and fight), the rest in rows across the south half.
+    tw::Vec3 at = i < 8 ? player->transform().position() + tw::Vec3(2 + (i % 4), 0, -3 + 2 * (i / 4))
+                        : tw::Vec3(-38 + 3.0f * ((i - 8) % 10), 0.2f, -25 + 5.0f * ((i - 8) / 10));
+    tw::GameObject* g = tw::Instantiate(tw::ContentDB::Current()->TemplateNamed("Enemy"), at, tw::Quat(1, 0, 0, 0));
+    auto* c = g->GetComponent<tw::game::NPCController>();
+    c->_npcDataSO = &stats;
+    c->targetTowerID = 11;
+    c->_targetTower.reset(&target->transform());
+    npcs.push_back(c);
+  }
+  w.Advance(1.0);
+  size_t k = 0;
+  for (auto _ : state) {
+    if (!npcs.empty()) tw::game::EventManager::TakeDamageNPCAction(npcs[k++ % npcs.size()]->_npcID, 1);
+    w.Frame(1.0f / 120.0f);
+  }
+  state.counters["enemies"] = n;
+  s.Shutdown();
+}
+BENCHMARK(BM_FrameWithEnemies)->Arg(0)->Arg(60)->Arg(200)->Unit(benchmark::kMicrosecond);
