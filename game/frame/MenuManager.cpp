@@ -1,8 +1,8 @@
 #include "game/frame/MenuManager.h"
 
 #include "engine/content/Registry.h"
-#include "game/frame/SuccessPanel.h"
-#include "game/frame/TutorialPanel.h"
+#include "game/presentation/SuccessPanel.h"
+#include "game/presentation/TutorialPanel.h"
 
 namespace tw::game {
 

@@ -5,8 +5,8 @@
 #include "game/frame/Managers/LevelManager.h"
 #include "game/frame/MenuManager.h"
 #include "game/frame/SaveKeys.h"
-#include "game/frame/SuccessPanel.h"
-#include "game/frame/TutorialPanel.h"
+#include "game/presentation/SuccessPanel.h"
+#include "game/presentation/TutorialPanel.h"
 #include "tests/defence/EnemyFixture.h"
 
 using namespace tw;
