@@ -27,10 +27,8 @@ void AddCoinTextManager::Awake() {
     if (SOShare* s = SOShare::Find()) _stoneDataSO = s->mainStoneData;
 }
 
-void AddCoinTextManager::OnEnable() { EventManager::OnAddCoinAction.Subscribe(this, &AddCoinTextManager::AddCoinAction); }
-void AddCoinTextManager::OnDisable() {
-  EventManager::OnAddCoinAction.Unsubscribe(this, &AddCoinTextManager::AddCoinAction);
-}
+void AddCoinTextManager::OnEnable() { subs_.Add(EventManager::OnAddCoinAction, this, &AddCoinTextManager::AddCoinAction); }
+void AddCoinTextManager::OnDisable() { subs_.Clear(); }
 
 void AddCoinTextManager::AddCoinAction(StoneType stoneType, int addCoinValue) {
   Text* text = _uıObj.get();

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/ui/UI.h"
 #include "game/frame/Enums.h"
+#include "game/frame/Subscriptions.h"
 
 namespace tw::game {
 
@@ -36,6 +37,7 @@ class AddCoinTextManager : public Behaviour {
 
  private:
   Sequence HideLater();
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

@@ -12,12 +12,12 @@
 #include "game/frame/BackPackDataSO.h"
 #include "game/frame/CollectData.h"
 #include "game/frame/EventManager.h"
-#include "game/presentation/InteractionData.h"
 #include "game/frame/MainDataSO.h"
 #include "game/frame/QueryData.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
 #include "game/frame/StoneData.h"
+#include "game/presentation/InteractionData.h"
 
 namespace tw::game {
 
@@ -79,16 +79,12 @@ void CoinAddManager::Awake() {
 }
 
 void CoinAddManager::OnEnable() {
-  EventManager::OnAddCoinAction.Subscribe(this, &CoinAddManager::AddCoinAction);
-  EventManager::OnMoneyDropAction.Subscribe(this, &CoinAddManager::MoneyDropAction);
-  EventManager::OnTowerTransitionAction.Subscribe(this, &CoinAddManager::TowerTransitionAction);
+  subs_.Add(EventManager::OnAddCoinAction, this, &CoinAddManager::AddCoinAction);
+  subs_.Add(EventManager::OnMoneyDropAction, this, &CoinAddManager::MoneyDropAction);
+  subs_.Add(EventManager::OnTowerTransitionAction, this, &CoinAddManager::TowerTransitionAction);
 }
 
-void CoinAddManager::OnDisable() {
-  EventManager::OnAddCoinAction.Unsubscribe(this, &CoinAddManager::AddCoinAction);
-  EventManager::OnMoneyDropAction.Unsubscribe(this, &CoinAddManager::MoneyDropAction);
-  EventManager::OnTowerTransitionAction.Unsubscribe(this, &CoinAddManager::TowerTransitionAction);
-}
+void CoinAddManager::OnDisable() { subs_.Clear(); }
 
 void CoinAddManager::Start() {
   for (StoneTypesForText& row : stoneTypesForTexts) {

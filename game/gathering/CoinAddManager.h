@@ -7,6 +7,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "game/frame/Enums.h"
+#include "game/frame/Subscriptions.h"
 #include "game/gathering/StoneTypesForText.h"
 
 namespace tw::game {
@@ -50,6 +51,7 @@ class CoinAddManager : public Behaviour {
   void ShowCount(StoneTypesForText& row, int count, bool pulse);
   void Change(StoneType type, int delta);
   Sequence ShowLaterLevelRows();
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

@@ -39,14 +39,11 @@ void DeadCoinSpawner::Awake() {
 }
 
 void DeadCoinSpawner::OnEnable() {
-  EventManager::OnNPCDeadCoinSpawnAction.Subscribe(this, &DeadCoinSpawner::NPCDeadCoinSpawnAction);
-  EventManager::OnRemoveGoldFromListAction.Subscribe(this, &DeadCoinSpawner::RemoveGoldFromListAction);
+  subs_.Add(EventManager::OnNPCDeadCoinSpawnAction, this, &DeadCoinSpawner::NPCDeadCoinSpawnAction);
+  subs_.Add(EventManager::OnRemoveGoldFromListAction, this, &DeadCoinSpawner::RemoveGoldFromListAction);
 }
 
-void DeadCoinSpawner::OnDisable() {
-  EventManager::OnNPCDeadCoinSpawnAction.Unsubscribe(this, &DeadCoinSpawner::NPCDeadCoinSpawnAction);
-  EventManager::OnRemoveGoldFromListAction.Unsubscribe(this, &DeadCoinSpawner::RemoveGoldFromListAction);
-}
+void DeadCoinSpawner::OnDisable() { subs_.Clear(); }
 
 void DeadCoinSpawner::NPCDeadCoinSpawnAction(Vec3 position, int dropCount) {
   if (!_collectableObject) return;

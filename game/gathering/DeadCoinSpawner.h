@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "game/frame/SavedLists.h"
+#include "game/frame/Subscriptions.h"
 
 namespace tw::game {
 
@@ -43,6 +44,7 @@ class DeadCoinSpawner : public Behaviour {
   void Spin(Transform* t);
   void Save();
   SavedJsonList<CoinDataClass> saved_;
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

@@ -61,14 +61,11 @@ void PackManager::TakeAssets() {
 }
 
 void PackManager::OnEnable() {
-  EventManager::OnAddCoinAction.Subscribe(this, &PackManager::AddCoinAction);
-  EventManager::OnMoneyDropAction.Subscribe(this, &PackManager::MoneyDropAction);
+  subs_.Add(EventManager::OnAddCoinAction, this, &PackManager::AddCoinAction);
+  subs_.Add(EventManager::OnMoneyDropAction, this, &PackManager::MoneyDropAction);
 }
 
-void PackManager::OnDisable() {
-  EventManager::OnAddCoinAction.Unsubscribe(this, &PackManager::AddCoinAction);
-  EventManager::OnMoneyDropAction.Unsubscribe(this, &PackManager::MoneyDropAction);
-}
+void PackManager::OnDisable() { subs_.Clear(); }
 
 void PackManager::Start() {
   TakeAssets();

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/ui/UI.h"
 #include "game/frame/Enums.h"
+#include "game/frame/Subscriptions.h"
 #include "game/gathering/StoneTypesForText.h"
 
 namespace tw::game {
@@ -91,6 +92,7 @@ class PackManager : public Behaviour {
   ExchangeDataForPackSell* ControlFor(StoneType type);
   void ClearSelection();
   Sequence RefreshRowLater(StoneType type);
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

@@ -14,18 +14,18 @@
 #include "engine/render/components/ParticleEffect.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
+#include "game/frame/CollectData.h"
 #include "game/frame/Constants.h"
 #include "game/frame/DiggingAreaListSO.h"
 #include "game/frame/EventManager.h"
 #include "game/frame/MainDataSO.h"
-#include "game/frame/WeaponDataSO.h"
-#include "game/frame/CollectData.h"
-#include "game/presentation/InteractionData.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
 #include "game/frame/StoneAreaDataSO.h"
 #include "game/frame/StoneData.h"
+#include "game/frame/WeaponDataSO.h"
 #include "game/gathering/CollectableObject.h"
+#include "game/presentation/InteractionData.h"
 
 namespace tw::game {
 
@@ -88,15 +88,13 @@ void StoneArea::Awake() {
 }
 
 void StoneArea::OnEnable() {
-  EventManager::OnDestroyStoneAction.Subscribe(this, &StoneArea::DestroyStoneAction);
-  EventManager::OnWeaponDataReturnAction.Subscribe(this, &StoneArea::WeaponDataReturnAction);
-  EventManager::OnResetStatueAction.Subscribe(this, &StoneArea::ResetStatueAction);
+  subs_.Add(EventManager::OnDestroyStoneAction, this, &StoneArea::DestroyStoneAction);
+  subs_.Add(EventManager::OnWeaponDataReturnAction, this, &StoneArea::WeaponDataReturnAction);
+  subs_.Add(EventManager::OnResetStatueAction, this, &StoneArea::ResetStatueAction);
 }
 
 void StoneArea::OnDisable() {
-  EventManager::OnDestroyStoneAction.Unsubscribe(this, &StoneArea::DestroyStoneAction);
-  EventManager::OnWeaponDataReturnAction.Unsubscribe(this, &StoneArea::WeaponDataReturnAction);
-  EventManager::OnResetStatueAction.Unsubscribe(this, &StoneArea::ResetStatueAction);
+  subs_.Clear();
   // Stopped sequences cannot finish a growth; a fresh enable must be able to start one.
   growthPending_ = false;
 }

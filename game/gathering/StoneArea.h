@@ -14,6 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "game/frame/Enums.h"
+#include "game/frame/Subscriptions.h"
 
 namespace tw {
 class MeshRenderer;
@@ -132,6 +133,7 @@ class StoneArea : public Behaviour {
 
   bool growthPending_ = false;
   bool growthBlocked_ = false;
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

@@ -20,16 +20,12 @@ void GamePlayView::Awake() {
 }
 
 void GamePlayView::OnEnable() {
-  EventManager::OnPlayActionTriggered.Subscribe(this, &GamePlayView::PlayAction);
-  EventManager::OnLevelFailAction.Subscribe(this, &GamePlayView::LevelFailAction);
-  EventManager::OnLevelEndAction.Subscribe(this, &GamePlayView::LevelEndAction);
+  subs_.Add(EventManager::OnPlayActionTriggered, this, &GamePlayView::PlayAction);
+  subs_.Add(EventManager::OnLevelFailAction, this, &GamePlayView::LevelFailAction);
+  subs_.Add(EventManager::OnLevelEndAction, this, &GamePlayView::LevelEndAction);
 }
 
-void GamePlayView::OnDisable() {
-  EventManager::OnPlayActionTriggered.Unsubscribe(this, &GamePlayView::PlayAction);
-  EventManager::OnLevelFailAction.Unsubscribe(this, &GamePlayView::LevelFailAction);
-  EventManager::OnLevelEndAction.Unsubscribe(this, &GamePlayView::LevelEndAction);
-}
+void GamePlayView::OnDisable() { subs_.Clear(); }
 
 float GamePlayView::SignedAngle(Vec2 d, float& horizantalDir, float& verticalDir) {
   horizantalDir = d.y >= 0 ? 1.0f : -1.0f;

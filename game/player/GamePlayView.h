@@ -2,6 +2,7 @@
 // Samples the joystick every frame into the shared input asset and tells the player.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/frame/Subscriptions.h"
 
 namespace tw::game {
 
@@ -29,6 +30,9 @@ class GamePlayView : public Behaviour {
 
   // The signed angle of a stick direction: degrees from straight up, positive to the left.
   static float SignedAngle(Vec2 d, float& horizantalDir, float& verticalDir);
+
+ private:
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

@@ -19,10 +19,8 @@ void PlayerCollider::Start() {
     if (SOShare* so = SOShare::Find()) _mainData = so->mainDataSO;
 }
 
-void PlayerCollider::OnEnable() { EventManager::OnPlayerSwimmAction.Subscribe(this, &PlayerCollider::PlayerSwimmAction); }
-void PlayerCollider::OnDisable() {
-  EventManager::OnPlayerSwimmAction.Unsubscribe(this, &PlayerCollider::PlayerSwimmAction);
-}
+void PlayerCollider::OnEnable() { subs_.Add(EventManager::OnPlayerSwimmAction, this, &PlayerCollider::PlayerSwimmAction); }
+void PlayerCollider::OnDisable() { subs_.Clear(); }
 
 void PlayerCollider::PlayerSwimmAction(bool statue, Transform*) { _canTrigger = statue; }
 

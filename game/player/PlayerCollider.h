@@ -2,6 +2,7 @@
 // The player's sensor for the zones it walks through: grass or sand underfoot (which also ends a
 // swim), and leaving a resource node's inner volume (the node may then grow again).
 #include "engine/core/Component.h"
+#include "game/frame/Subscriptions.h"
 
 namespace tw::game {
 
@@ -21,6 +22,9 @@ class PlayerCollider : public Behaviour {
   void Reflect(Fields& f) override;
 
   void PlayerSwimmAction(bool statue, Transform* groundTransform);
+
+ private:
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

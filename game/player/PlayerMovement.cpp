@@ -67,30 +67,19 @@ void PlayerMovement::Awake() {
 }
 
 void PlayerMovement::OnEnable() {
-  EventManager::onInputChange.Subscribe(this, &PlayerMovement::SetPlayerInput);
-  EventManager::OnPlayerMovementAction.Subscribe(this, &PlayerMovement::PlayerMovementAction);
-  EventManager::OnPlayActionTriggered.Subscribe(this, &PlayerMovement::PlayAction);
-  EventManager::OnLevelEndAction.Subscribe(this, &PlayerMovement::LevelEndAction);
-  CustomeViewActions::OnCustomeViewAction.Subscribe(this, &PlayerMovement::CustomeViewAction);
-  EventManager::OnDiggingAction.Subscribe(this, &PlayerMovement::DiggingAction);
-  EventManager::OnWeaponDataSetAction.Subscribe(this, &PlayerMovement::WeaponDataSetAction);
-  EventManager::OnWeaponUpgradeDataSetAction.Subscribe(this, &PlayerMovement::WeaponUpgradeDataSetAction);
-  EventManager::OnLevelRestartAction.Subscribe(this, &PlayerMovement::LevelRestartAction);
-  EventManager::OnSetThePlayerStartPosAction.Subscribe(this, &PlayerMovement::SetThePlayerStartPosAction);
+  subs_.Add(EventManager::onInputChange, this, &PlayerMovement::SetPlayerInput);
+  subs_.Add(EventManager::OnPlayerMovementAction, this, &PlayerMovement::PlayerMovementAction);
+  subs_.Add(EventManager::OnPlayActionTriggered, this, &PlayerMovement::PlayAction);
+  subs_.Add(EventManager::OnLevelEndAction, this, &PlayerMovement::LevelEndAction);
+  subs_.Add(CustomeViewActions::OnCustomeViewAction, this, &PlayerMovement::CustomeViewAction);
+  subs_.Add(EventManager::OnDiggingAction, this, &PlayerMovement::DiggingAction);
+  subs_.Add(EventManager::OnWeaponDataSetAction, this, &PlayerMovement::WeaponDataSetAction);
+  subs_.Add(EventManager::OnWeaponUpgradeDataSetAction, this, &PlayerMovement::WeaponUpgradeDataSetAction);
+  subs_.Add(EventManager::OnLevelRestartAction, this, &PlayerMovement::LevelRestartAction);
+  subs_.Add(EventManager::OnSetThePlayerStartPosAction, this, &PlayerMovement::SetThePlayerStartPosAction);
 }
 
-void PlayerMovement::OnDisable() {
-  EventManager::onInputChange.Unsubscribe(this, &PlayerMovement::SetPlayerInput);
-  EventManager::OnPlayerMovementAction.Unsubscribe(this, &PlayerMovement::PlayerMovementAction);
-  EventManager::OnPlayActionTriggered.Unsubscribe(this, &PlayerMovement::PlayAction);
-  EventManager::OnLevelEndAction.Unsubscribe(this, &PlayerMovement::LevelEndAction);
-  CustomeViewActions::OnCustomeViewAction.Unsubscribe(this, &PlayerMovement::CustomeViewAction);
-  EventManager::OnDiggingAction.Unsubscribe(this, &PlayerMovement::DiggingAction);
-  EventManager::OnWeaponDataSetAction.Unsubscribe(this, &PlayerMovement::WeaponDataSetAction);
-  EventManager::OnWeaponUpgradeDataSetAction.Unsubscribe(this, &PlayerMovement::WeaponUpgradeDataSetAction);
-  EventManager::OnLevelRestartAction.Unsubscribe(this, &PlayerMovement::LevelRestartAction);
-  EventManager::OnSetThePlayerStartPosAction.Unsubscribe(this, &PlayerMovement::SetThePlayerStartPosAction);
-}
+void PlayerMovement::OnDisable() { subs_.Clear(); }
 
 void PlayerMovement::Start() {
   if (SOShare* so = SOShare::Find()) {

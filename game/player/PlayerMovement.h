@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/frame/Enums.h"
+#include "game/frame/Subscriptions.h"
 #include "game/player/IPlayerActions.h"
 
 namespace tw {
@@ -182,6 +183,7 @@ class PlayerMovement : public Behaviour, public IPlayerActions {
   ObjectRef<Component> targetLife_;  // the fight target's controller, when it is a component
   bool targetIsComponent_ = false;
   SequenceHandle respawn_, levelEnd_, pivotBack_, fastTurn_;
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

@@ -14,11 +14,9 @@ namespace tw::game {
 TW_REGISTER_COMPONENT(InteractionManager);
 
 void InteractionManager::OnEnable() {
-  InteractionEvent::OnInteractionPlayAction.Subscribe(this, &InteractionManager::InteractionPlayAction);
+  subs_.Add(InteractionEvent::OnInteractionPlayAction, this, &InteractionManager::InteractionPlayAction);
 }
-void InteractionManager::OnDisable() {
-  InteractionEvent::OnInteractionPlayAction.Unsubscribe(this, &InteractionManager::InteractionPlayAction);
-}
+void InteractionManager::OnDisable() { subs_.Clear(); }
 
 bool InteractionManager::IsWhite(const Color& c) {
   const Vec4 d = c.vec() - Color::White().vec();

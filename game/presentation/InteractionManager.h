@@ -8,6 +8,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "game/frame/Enums.h"
+#include "game/frame/Subscriptions.h"
 #include "game/presentation/InteractionData.h"
 
 namespace tw::game {
@@ -40,6 +41,9 @@ class InteractionManager : public Behaviour {
 
   // White within a squared distance of 1e-10: the effect keeps its own colours.
   static bool IsWhite(const Color& c);
+
+ private:
+  Subscriptions subs_;
 };
 
 }  // namespace tw::game

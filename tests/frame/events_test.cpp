@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,4 +172,20 @@ TEST(BaseEventTest, AListenerHearsOnlyWhileEnabledAndCallsItsWiredMethods) {
   ev.Raise();
   EXPECT_EQ(bell->rings, 1);
   EXPECT_TRUE(ev.listeners().empty());
+}
+
+TEST(EventCatalogueTest, EachEventIsCountedUnderItsOwnRaiseMethodsName) {
+  std::vector<std::pair<std::string, std::string>> events;  // counted name, raise method
+#define TW_COLLECT(Type, Member, RaiseMethod, ...) events.emplace_back(EventManager::Member.name(), #RaiseMethod);
+  TW_HUB_EVENTS(TW_COLLECT)
+#undef TW_COLLECT
+  events.emplace_back(InteractionEvent::OnInteractionPlayAction.name(), "InteractionPlayAction");
+  std::set<std::string> seen;
+  for (auto& [counted, raise] : events) {
+    EXPECT_EQ(counted, raise);
+    EXPECT_TRUE(seen.insert(counted).second) << "two events counted as " << counted;
+  }
+  // Spellings of the catalogue stand, odd ones included.
+  EXPECT_STREQ(EventManager::onInputChange.name(), "InvokeInputEvent");
+  EXPECT_STREQ(EventManager::OnPortalAction.name(), "PortalOpenAction");
 }
