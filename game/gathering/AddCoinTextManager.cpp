@@ -14,11 +14,11 @@ namespace tw::game {
 TW_REGISTER_COMPONENT(AddCoinTextManager);
 
 void AddCoinTextManager::Reflect(Fields& f) {
-  f("_stoneDataSO", _stoneDataSO)("_uıObj", _uıObj)("_player", _player)("_imageList", _imageList);
+  f("_stoneDataSO", _stoneDataSO)("_uiObj", _uiObj)("_player", _player)("_imageList", _imageList);
 }
 
 void AddCoinTextManager::Validate(ContentIssues& issues) const {
-  if (!_uıObj) issues.Error("_uıObj", "the popup needs its text object");
+  if (!_uiObj) issues.Error("_uiObj", "the popup needs its text object");
 }
 
 void AddCoinTextManager::Awake() {
@@ -31,7 +31,7 @@ void AddCoinTextManager::OnEnable() { subs_.Add(EventManager::OnAddCoinAction, t
 void AddCoinTextManager::OnDisable() { subs_.Clear(); }
 
 void AddCoinTextManager::AddCoinAction(StoneType stoneType, int addCoinValue) {
-  Text* text = _uıObj.get();
+  Text* text = _uiObj.get();
   if (!text) return;
   StoneDataList* entry = _stoneDataSO ? _stoneDataSO->StoneDataReturner(stoneType) : nullptr;
   Transform* t = text->transform();
@@ -51,7 +51,7 @@ void AddCoinTextManager::AddCoinAction(StoneType stoneType, int addCoinValue) {
 
 Sequence AddCoinTextManager::HideLater() {
   co_await Wait(0.6);
-  if (Text* text = _uıObj.get()) text->gameObject()->SetActive(false);
+  if (Text* text = _uiObj.get()) text->gameObject()->SetActive(false);
 }
 
 }  // namespace tw::game

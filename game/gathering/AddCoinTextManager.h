@@ -23,7 +23,7 @@ class AddCoinTextManager : public Behaviour {
   };
 
   StoneData* _stoneDataSO = nullptr;
-  ObjectRef<Text> _uıObj;
+  ObjectRef<Text> _uiObj;
   ObjectRef<Transform> _player;
   std::vector<TextClass> _imageList;
 

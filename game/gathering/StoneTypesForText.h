@@ -12,17 +12,17 @@ struct StoneTypesForText {
   ObjectRef<Text> counterText;
   Vec3 position{0, 0, 0};  // where the icon was at start
   ObjectRef<Image> coinImage;
-  int ıd = 0;
+  int id = 0;
   ObjectRef<Slider> slider;
   int dropCount = 0;
 
   StoneTypesForText() = default;
   StoneTypesForText(StoneType type, Text* counter, Vec3 pos, Image* image, int id, Slider* s, int drop)
-      : stoneType(type), counterText(counter), position(pos), coinImage(image), ıd(id), slider(s), dropCount(drop) {}
+      : stoneType(type), counterText(counter), position(pos), coinImage(image), id(id), slider(s), dropCount(drop) {}
 
   void Reflect(Fields& f) {
     f("stoneType", stoneType)("counterText", counterText)("position", position)("coinImage", coinImage);
-    f("ıd", ıd)("slider", slider)("dropCount", dropCount);
+    f("id", id)("slider", slider)("dropCount", dropCount);
   }
 };
 

@@ -15,8 +15,8 @@ class PanelUIManager : public Behaviour {
   using PanelTypes = PanelUIManagerTypes::PanelTypes;
   struct UIPanelClass {
     PanelTypes panelType = PanelTypes::not_;
-    ObjectRef<GameObject> ui_panel;  // "uı_panel" in content
-    void Reflect(Fields& f) { f("panelType", panelType)("u\xc4\xb1_panel", ui_panel); }
+    ObjectRef<GameObject> ui_panel;
+    void Reflect(Fields& f) { f("panelType", panelType)("ui_panel", ui_panel); }
   };
 
   // The latest instance to wake; reads as empty once it is destroyed.

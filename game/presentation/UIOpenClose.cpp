@@ -94,7 +94,7 @@ Sequence UIOpenClose::ReleaseTaskHold() {
 }
 
 void UIOpenClose::Reflect(Fields& f) {
-  f("buildingType", buildingType)("_u\xc4\xb1Transform", _uiTransform)("_mainCol", _mainCol)("_enabled", _enabled);
+  f("buildingType", buildingType)("_uiTransform", _uiTransform)("_mainCol", _mainCol)("_enabled", _enabled);
   f("_player", _player)("_mainObject", _mainObject)("_statue", _statue)("_startScale", _startScale);
   f("_taskTakeControl", _taskTakeControl)("flag", flag)("_distanceToTarget", _distanceToTarget);
   f.Method("TaskUIOpenClose", this, &UIOpenClose::TaskUIOpenClose);

@@ -15,7 +15,7 @@ class UIOpenClose : public Behaviour {
   static constexpr float kRange = 10;
 
   BuildingType buildingType = BuildingType::not_;
-  ObjectRef<Transform> _uiTransform;  // "_uıTransform" in content: the floating panel
+  ObjectRef<Transform> _uiTransform;  // the floating panel
   ObjectRef<Collider> _mainCol;
   bool _enabled = true;
   ObjectRef<GameObject> _player;
