@@ -285,6 +285,8 @@ std::string PlayerMovement::DigParameterFor(StoneType stoneType) const {
 
 void PlayerMovement::DiggingAction(bool statue, Transform* stonePos, int /*_hittodestroyCount*/, int stoneID,
                                    StoneType stoneType) {
+  // A node's zone keeps reporting the player; while he is dead or respawning he takes no target.
+  if (statue && _isDead) return;
   if (NeedsStrongTool(stoneType) && !CheckWeaponLevel(stoneType)) {
     EventManager::CantDiggingUIAction(stoneType);
     return;
@@ -353,7 +355,7 @@ void PlayerMovement::WeaponStatueAcitonOpen() { SetHitCollider(true); }
 void PlayerMovement::WeaponStatueAcitonClose() { SetHitCollider(false); }
 
 void PlayerMovement::DiggingAnimationCount() {
-  if (!target) return;
+  if (!target || _isDead) return;
   for (auto& p : _diggingParticles)
     if (p) p->Play();
   if (GameObject* w = _currentOpenWeapon.get(); w && !w->activeSelf()) {

@@ -249,3 +249,27 @@ TEST_F(PlayerActionsTest, RespawnStopsTheDigAndTheFight) {
   EXPECT_FALSE(pm->hasFightTarget());
   EXPECT_FALSE(anim->GetBool("Attack"));
 }
+
+TEST_F(PlayerActionsTest, ADeadOrRespawningPlayerTakesNoDigTargetAndLandsNoBlow) {
+  FakeNode* n = Node(StoneType::wood);  // keeps reporting the player as in its zone throughout
+  world.Advance(0.5);
+  ASSERT_NE(pm->target.get(), nullptr);
+  EventStats::Reset();
+  EventManager::LevelRestartAction(999, nullptr);
+  pm->DiggingAnimationCount();  // a key-frame of the dig still playing
+  for (int i = 0; i < 6; ++i) {  // through the whole respawn
+    world.Advance(0.1);
+    if (!pm->_isDead) break;
+    if (i > 1) {
+      EXPECT_EQ(pm->target.get(), nullptr) << "at " << 0.1 * (i + 1) << " s";
+      EXPECT_FALSE(anim->GetBool("woodDig"));
+    }
+    pm->DiggingAnimationCount();
+  }
+  EXPECT_EQ(Raised("DestroyStoneAction"), 0);
+  // Alive again, the node's next report is heard.
+  world.Advance(0.3);
+  EXPECT_FALSE(pm->_isDead);
+  EXPECT_NE(pm->target.get(), nullptr);
+  n->inZone = false;
+}
