@@ -53,8 +53,13 @@ void Fields::CheckUnknown(std::string_view typeName, std::initializer_list<std::
     std::string names;
     for (const char* n : seen_) names += (names.empty() ? "" : ", ") + std::string(n);
     ReadContext::Scope s(*rctx_, key);
-    rctx_->FailText("unknown field '" + key + "' of " + std::string(typeName) +
-                    (names.empty() ? " (it has no fields)" : " (known: " + names + ")"));
+    std::string what = "unknown field '" + key + "' of " + std::string(typeName) +
+                       (names.empty() ? " (it has no fields)" : " (known: " + names + ")");
+    if (rctx_->unknownFields) {
+      rctx_->unknownFields->push_back(rctx_->file + ": " + rctx_->Where() + ": " + what);
+      continue;
+    }
+    rctx_->FailText(what);
   }
 }
 

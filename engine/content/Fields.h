@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -96,6 +97,9 @@ struct ReadContext {
     std::string file;                               // the file it was written in
   };
   std::vector<ObjectFixup> fixups;
+  // Set: a field a record does not know is noted here instead of being an error (saved lists
+  // written by a later version still load).
+  std::vector<std::string>* unknownFields = nullptr;
 
   std::string Where() const;
   [[noreturn]] void Fail(const std::string& expected, const Json& got) const;
@@ -262,10 +266,18 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static Json Write(const T& v, WriteContext&) { return v; }
 };
 
+// A number that fits the field: finite and, for a float, within a float's range.
+template <class T> bool NumberFits(const Json& j) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  return std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+}
+
 template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(const Json& j, T& v, ReadContext& c) {
     if (!j.is_number()) c.Fail("a number", j);
-    v = j.get<T>();
+    if (!NumberFits<T>(j)) c.Fail("a finite number within the range of a float", j);
+    v = static_cast<T>(j.get<double>());
   }
   static Json Write(const T& v, WriteContext&) {
     // Keep short decimal forms for authored-looking output.
@@ -286,17 +298,18 @@ template <> struct Codec<std::string> {
 template <int N> struct VecCodec {
   template <class V> static void Read(const Json& j, V& v, ReadContext& c) {
     static const char* axes[] = {"x", "y", "z", "w"};
+    const std::string expected = "a list of " + std::to_string(N) + " finite numbers";
     if (j.is_array() && j.size() == N) {
       for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) c.Fail("a list of " + std::to_string(N) + " numbers", j);
-        v[i] = j[i].get<float>();
+        if (!NumberFits<float>(j[i])) c.Fail(expected, j);
+        v[i] = static_cast<float>(j[i].get<double>());
       }
     } else if (j.is_object()) {
       for (int i = 0; i < N; ++i) {
         auto it = j.find(axes[i]);
         if (it == j.end()) continue;
-        if (!it->is_number()) c.Fail("a list of " + std::to_string(N) + " numbers", j);
-        v[i] = it->get<float>();
+        if (!NumberFits<float>(*it)) c.Fail(expected, j);
+        v[i] = static_cast<float>(it->get<double>());
       }
     } else {
       c.Fail("a list of " + std::to_string(N) + " numbers", j);
@@ -304,7 +317,11 @@ template <int N> struct VecCodec {
   }
   template <class V> static Json Write(const V& v) {
     Json a = Json::array();
-    for (int i = 0; i < N; ++i) a.push_back(std::round(static_cast<double>(v[i]) * 1e5) / 1e5);
+    // Nothing non-finite is written: it would not read back.
+    for (int i = 0; i < N; ++i) {
+      double d = static_cast<double>(v[i]);
+      a.push_back(std::isfinite(d) ? std::round(d * 1e5) / 1e5 : 0.0);
+    }
     return a;
   }
 };

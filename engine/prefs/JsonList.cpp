@@ -26,6 +26,17 @@ void Refuse(std::string_view key, const std::string& text, const std::string& pr
   Prefs::SetString(backup, text);
 }
 
+void Note(std::string_view key, const std::string& text, const std::vector<std::string>& notes) {
+  bool skipped = false;
+  std::string own = "saved list '" + std::string(key) + "': ";
+  for (const std::string& n : notes) {
+    std::string line = n.rfind(own, 0) == 0 ? n.substr(own.size()) : n;
+    skipped |= line.ends_with("(record skipped)");
+    log::warn("saved list '{}': {}", key, line);
+  }
+  if (skipped) Prefs::SetString(JsonListBackupKey(key), text);
+}
+
 bool ParseWrapper(std::string_view text, Json& doc, std::string& problem) {
   doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) {

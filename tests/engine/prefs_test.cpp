@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -393,7 +394,7 @@ TEST(JsonList, BadSavedListIsRefusedWholeAndKept) {
       {R"([{"id": 1}])", "field \"list\""},
       {R"({"records": []})", "field \"list\""},
       {R"({"list": {"id": 1}})", "expected a list"},
-      {R"({"list": [{"id": 1}, {"id": "seven"}]})", "list[1].id: expected a whole number"},
+      {R"({"list": [{"id": "seven"}]})", "list[0].id: expected a whole number"},
       {R"({"list": [{"id": 1, "pos": "up"}]})", "list[0].pos"},
       {R"({"list": [{"id": 1, "testObj": [{"object": "Island/Rock"}, 5]}]})", "list[0].testObj[1]"},
   };
@@ -439,4 +440,66 @@ TEST(JsonList, BadSavedListIsRefusedWholeAndKept) {
     EXPECT_EQ(authored[0].id, 42);
     EXPECT_FALSE(tw::Prefs::HasKey(key + "_backup"));
   }
+}
+
+TEST(JsonList, ABadRecordIsSkippedAndTheOthersLoad) {
+  struct Case {
+    const char* text;
+    const char* warning;  // part of the warning; the first record is the bad one
+  };
+  const Case cases[] = {
+      // A NaN position as an older build wrote it (null), a number beyond a float, a wrong type.
+      {R"({"list": [{"id": 1, "pos": [null, 0, 0]}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].pos: expected a list of 3 finite numbers"},
+      {R"({"list": [{"id": 1, "pos": [1e39, 0, 0]}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].pos"},
+      {R"({"list": [{"id": 1, "pos": {"y": 1e400}}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].pos"},
+      {R"({"list": [{"id": 1.5}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].id: expected a whole number"},
+  };
+  tw::World world;
+  world.AddSystem<tw::PrefsSystem>("");
+  const std::string key = "CoinDataList";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    tw::Prefs::DeleteAll();
+    tw::Prefs::SetString(key, c.text);
+    std::vector<PieceRecord> got;
+    {
+      LogCapture log;
+      ASSERT_TRUE(tw::LoadJsonList(key, got));
+      EXPECT_NE(log.str().find(key), std::string::npos) << log.str();
+      EXPECT_NE(log.str().find(c.warning), std::string::npos) << log.str();
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 2);
+    EXPECT_EQ(got[0].pos, tw::Vec3(1, 2, 3));
+    EXPECT_EQ(tw::Prefs::GetString(tw::JsonListBackupKey(key)), c.text);  // the skipped record is not lost
+
+    // Written back, the list reads back the same, quietly.
+    tw::SaveJsonList(key, got);
+    std::vector<PieceRecord> again;
+    LogCapture log;
+    ASSERT_TRUE(tw::LoadJsonList(key, again));
+    EXPECT_EQ(log.str(), "");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].id, 2);
+    EXPECT_EQ(again[0].pos, tw::Vec3(1, 2, 3));
+  }
+
+  // A field this version does not know (a later one wrote it) is ignored with a warning.
+  tw::Prefs::DeleteAll();
+  tw::Prefs::SetString(key, R"({"list": [{"id": 3, "shine": 5}]})");
+  std::vector<PieceRecord> got;
+  LogCapture log;
+  ASSERT_TRUE(tw::LoadJsonList(key, got));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, 3);
+  EXPECT_NE(log.str().find("list[0].shine: unknown field"), std::string::npos) << log.str();
+  EXPECT_FALSE(tw::Prefs::HasKey(tw::JsonListBackupKey(key)));
+
+  // A value that went non-finite in play is never written as such.
+  std::vector<PieceRecord> odd(1);
+  odd[0].pos = tw::Vec3(std::nanf(""), INFINITY, 1);
+  std::vector<PieceRecord> back;
+  ASSERT_TRUE(tw::ParseJsonList(tw::JsonListText(odd), back));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_TRUE(std::isfinite(back[0].pos.x) && std::isfinite(back[0].pos.y));
 }
