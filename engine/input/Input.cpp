@@ -25,6 +25,7 @@ struct State {
   bool downSinceFrame = false, upSinceFrame = false;
   bool pressed = false, released = false;
   bool dragging = false;
+  bool claimed = false;  // the held press belongs to the UI
   // keys
   std::set<std::string, std::less<>> keys;
   std::set<std::string, std::less<>> downSinceFrameKeys, upSinceFrameKeys;
@@ -99,6 +100,7 @@ void Input::PointerDown(Vec2 p) {
   s.downSinceFrame = true;
   // A fresh touch always re-centres the joystick, even if an earlier release went missing.
   s.dragging = true;
+  s.claimed = false;
   s.joy.center = p;
   Recompute();
 }
@@ -115,8 +117,19 @@ void Input::PointerUp(Vec2 p) {
   if (s.held) s.upSinceFrame = true;
   s.held = false;
   s.dragging = false;
+  s.claimed = false;
   Recompute();
 }
+
+void Input::ClaimPointer() {
+  State& s = S();
+  if (!s.held) return;
+  s.claimed = true;
+  s.dragging = false;
+  Recompute();
+}
+
+bool Input::PointerClaimed() { return S().claimed; }
 
 void Input::KeyDown(std::string_view name) {
   State& s = S();
@@ -168,7 +181,7 @@ bool Input::KeyReleasedThisFrame(std::string_view name) { return S().releasedKey
 Vec2 Input::GamepadStick() { return S().stick; }
 Vec2 Input::ScreenSize() { return S().screen; }
 const VirtualJoystick& Input::Joystick() { return S().joy; }
-bool Input::JoystickHeld() { return S().held || S().joy.active; }
+bool Input::JoystickHeld() { return (S().held && !S().claimed) || S().joy.active; }
 
 void Input::BeginFrame() {
   State& s = S();

@@ -34,6 +34,10 @@ class Input {
   static void SetScreenSize(Vec2 pixels);
   // Forces the joystick to a direction (scenario `joystick` steps); zero releases it.
   static void HoldJoystick(Vec2 direction);
+  // The press now held belongs to the UI (it began on a button or a panel): it does not steer
+  // the joystick, which is not drawn, until the pointer is released.
+  static void ClaimPointer();
+  static bool PointerClaimed();
   // Clears every pressed state (focus loss, scene change, test set-up).
   static void Reset();
 
@@ -48,7 +52,8 @@ class Input {
   static Vec2 GamepadStick();
   static Vec2 ScreenSize();
   static const VirtualJoystick& Joystick();
-  // The joystick is being steered: the pointer is down, or keys, the stick or a script move it.
+  // The joystick is being steered: the pointer is down (and not held by the UI), or keys, the
+  // stick or a script move it.
   // Game code that asks "is the screen held" for steering asks this, so every source walks.
   static bool JoystickHeld();
   // Knob travel in pixels for a screen size: a fixed share of the shorter side.

@@ -124,7 +124,11 @@ void UISystem::BeginFrame(World&) {
   if (s.x > 0 && s.y > 0) screen_ = s;
   Vec2 p = Input::PointerPosition();
   bool pressed = Input::PointerPressedThisFrame(), released = Input::PointerReleasedThisFrame();
-  if (pressed) PointerDown(p);
+  if (pressed) {
+    PointerDown(p);
+    // A press that starts on the UI is the UI's: it never steers the joystick.
+    if (PointerOverUI()) Input::ClaimPointer();
+  }
   if (down_ && Input::PointerHeld() && !pressed) PointerMove(p);
   if (down_ && (released || !Input::PointerHeld())) PointerUp(p);
   if (!down_) lastPos_ = p;

@@ -203,3 +203,27 @@ TEST_F(InputTest, WorldSystemRunsTheFrameStepAndFocusLossClears) {
   EXPECT_FALSE(Input::PointerHeld());
   EXPECT_FALSE(Input::JoystickHeld());
 }
+
+TEST_F(InputTest, APressClaimedByTheUIDoesNotSteerUntilReleased) {
+  Input::PointerDown({400, 500});
+  Input::BeginFrame();
+  Input::ClaimPointer();
+  Input::PointerMove({400, 300});
+  Input::BeginFrame();
+  EXPECT_TRUE(Input::PointerHeld());
+  EXPECT_FALSE(Input::JoystickHeld());
+  EXPECT_FALSE(Input::Joystick().visible);  // no ring over the panel
+  EXPECT_EQ(Input::Joystick().direction, Vec2(0, 0));
+  Input::KeyDown("up");  // other sources still steer
+  EXPECT_TRUE(Input::JoystickHeld());
+  Input::KeyUp("up");
+  Input::PointerUp({400, 300});
+  Input::BeginFrame();
+  // The next press is the joystick's again.
+  Input::PointerDown({400, 500});
+  Input::PointerMove({400, 380});
+  Input::BeginFrame();
+  EXPECT_TRUE(Input::JoystickHeld());
+  EXPECT_TRUE(Input::Joystick().visible);
+  EXPECT_NEAR(Input::Joystick().direction.y, 1, kEps);
+}
