@@ -2,13 +2,13 @@
 // Animator: named parameters and a small state machine authored in content.
 //
 //   {"type": "Animator",
-//    "parameters": [{"name": "Digging", "type": "bool"}, {"name": "diggingSpeed", "type": "float", "value": 1},
+//    "parameters": [{"name": "Running", "type": "bool"}, {"name": "runSpeed", "type": "float", "value": 1},
 //                   {"name": "Hit", "type": "trigger"}],
 //    "states": [
 //      {"name": "Hit", "conditions": [{"param": "Hit", "op": "true"}], "length": 0.5, "loop": false,
 //       "events": [{"time": 0.2, "method": "AttackAction"}]},
-//      {"name": "Dig", "conditions": [{"param": "Digging", "op": "true"}], "length": 0.8,
-//       "speedParameter": "diggingSpeed", "events": [{"time": 0.4, "method": "DiggingAnimationCount"}]},
+//      {"name": "Run", "conditions": [{"param": "Running", "op": "true"}], "length": 0.8,
+//       "speedParameter": "runSpeed", "events": [{"time": 0.4, "method": "FootStep"}]},
 //      {"name": "Idle", "length": 1}]}
 //
 // How the state is chosen, once per frame before the clock advances:

@@ -1,7 +1,7 @@
 #pragma once
 // The content database: data assets, templates and scenes read from data/.
 //
-//   data/assets/NAME.json     {"type": "TowerDataSO", ...fields}          one shared asset
+//   data/assets/NAME.json     {"type": "PriceTable", ...fields}           one shared asset
 //   data/templates/NAME.json  an object tree                             copied by Instantiate
 //   data/scenes/NAME.json     {"objects": [object trees]}                 loaded by name
 //   data/scenes/DIR/PART.json {"objects": [...]}  a scene part, placed by {"include": "DIR/PART.json"}

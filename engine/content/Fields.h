@@ -2,8 +2,8 @@
 // The reflection table. Every component, data asset and saved record declares its fields once:
 //
 //   void Reflect(Fields& f) override {
-//     f("stoneType", stoneType)("hitCount", hitCount);
-//     f.Method("DiggingAnimationCount", this, &PlayerMovement::DiggingAnimationCount);
+//     f("colour", colour)("hitCount", hitCount);
+//     f.Method("Jump", this, &Hero::Jump);
 //   }
 //
 // The same table reads content files, writes and reads saved JSON records, lets the scenario
@@ -42,7 +42,7 @@ struct Template;
 class Fields;
 
 // Name tables of enumerations. Specialise for each enum:
-//   template <> struct EnumNames<StoneType> { static std::span<const EnumEntry<StoneType>> entries(); };
+//   template <> struct EnumNames<Fruit> { static std::span<const EnumEntry<Fruit>> entries(); };
 template <class E> struct EnumEntry {
   E value;
   const char* name;

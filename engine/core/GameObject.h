@@ -92,7 +92,7 @@ class GameObject final : public Object {
   // Builds trees before they go live (the content loader); live trees use World::Insert/Adopt.
   GameObject* AddChild(std::unique_ptr<GameObject> child);
 
-  // Path of names from the scene root, "Island/Forest/Tree3".
+  // Path of names from the scene root, "Level/Room/Door3".
   std::string path() const;
   // Descendant by a path of names relative to this object.
   GameObject* FindChild(std::string_view path) const;

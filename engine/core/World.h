@@ -94,7 +94,7 @@ class World {
   }
   GameObject* FindWithTag(const std::string& tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
-  // By path from a root ("Island/Forest/Tree3"); finds inactive objects too.
+  // By path from a root ("Level/Room/Door3"); finds inactive objects too.
   GameObject* Find(std::string_view path) const;
 
   // ----- frame loop

@@ -628,7 +628,7 @@ bool NavMeshSystem::Plan(NavAgent& a, const Vec3& want) {
   a.remainingValid_ = false;
   a.cornersStale_ = true;
   a.arrived_ = false;
-  // A target that moved a little (a chased player) slides the end of the corridor.
+  // A target that moved a little (a chased target) slides the end of the corridor.
   if (live && !ag->partial && dtVdist2D(snapped, ag->targetPos) < 1.0f &&
       ag->corridor.moveTargetPosition(snapped, q, filter) && dtVdist(ag->corridor.getTarget(), snapped) < 0.01f) {
     ag->targetRef = ag->corridor.getLastPoly();

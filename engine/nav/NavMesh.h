@@ -1,7 +1,7 @@
 #pragma once
 // Walkable ground, solid obstacles and the navigation mesh built from them.
 //
-// Designers put a NavSurface (a box: its top is the ground) on the island, paths and bridges, and a
+// Designers put a NavSurface (a box: its top is the ground) on the ground, paths and bridges, and a
 // NavObstacle on rocks, trees and buildings. NavMeshSystem builds one Recast mesh from every active
 // surface and obstacle the first time an agent needs it (or at the first frame), caches it by a hash
 // of the input geometry, and rebuilds when that geometry changes: an obstacle or a bridge shown or

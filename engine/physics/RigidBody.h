@@ -1,7 +1,7 @@
 #pragma once
 // A ballistic body: velocity and world gravity, integrated at every fixed step. It does not
 // bounce off anything; its colliders (on its object and children) take part in trigger pairs,
-// and the path it travelled in a step is swept, so a fast arrow is reported by a trigger it
+// and the path it travelled in a step is swept, so a fast projectile is reported by a trigger it
 // passed through between two steps. A kinematic body does not integrate: something else moves
 // it (a navigation agent), but it still counts as a moving body for triggers.
 #include <cstddef>

@@ -52,7 +52,7 @@ bool ParseWrapper(std::string_view text, Json& doc, std::string& problem) {
 
 std::string BindReferences(ReadContext& ctx) {
   // Saved references are scene paths of the previous run: an object that is no longer there (a
-  // pickup of that run, say) reads as empty; the owner decides what it needs after a load.
+  // collectible of that run, say) reads as empty; the owner decides what it needs after a load.
   World* world = World::Current();
   for (auto& fx : ctx.fixups) {
     GameObject* g = world ? world->Find(fx.objectPath) : nullptr;

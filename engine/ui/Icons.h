@@ -1,9 +1,10 @@
 #pragma once
-// The icon atlas: every resource, tool and upgrade icon plus the HUD symbols, drawn from simple
-// coloured shapes at start-up (no image files). Sprites are looked up by name; the names of the
-// game's resources, tools and upgrades are their enumeration member names ("wood", "axe",
-// "playerPack", ...). A few plain white shapes ("white", "circle", "ring", "rounded") serve as
-// tintable backgrounds, fills and rings.
+// The icon atlas: sprites drawn from simple coloured shapes at start-up (no image files) and looked
+// up by name. The engine brings the joystick ("joystick_base", "joystick_knob") and a few plain
+// white shapes ("white", "circle", "ring", "rounded") as tintable backgrounds, fills and rings; a
+// game registers its own icons (a coin, a key, ...) before the first frame:
+//
+//   IconAtlas::Get().Register({"key", true, [](IconPainter& p) { p.Circle(0.3f, 0.5f, 0.2f, c); }});
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,12 +15,22 @@
 
 namespace tw {
 
+class IconPainter;
+
 class IconAtlas {
  public:
+  struct Recipe {
+    const char* name;  // a static string
+    bool outline;      // a dark rim so the icon reads on any background
+    void (*draw)(IconPainter&);
+  };
   static constexpr int kCell = 64;
   static constexpr int kColumns = 8;
 
   static IconAtlas& Get();
+
+  // Adds a sprite; a recipe of a name already known replaces the earlier one.
+  void Register(const Recipe& recipe);
 
   // The atlas pixels; drawn on first call.
   const UIImage& image();
@@ -37,6 +48,7 @@ class IconAtlas {
   void Draw();
 
   std::vector<std::string> names_;
+  std::vector<Recipe> recipes_;
   std::map<std::string, int, std::less<>> index_;
   UIImage image_;
   bool drawn_ = false;

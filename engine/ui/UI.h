@@ -55,8 +55,8 @@ struct UIBounds {
 // ------------------------------------------------------------------ bindings
 
 // One bound call: a method by name on a component of an object, with a constant argument:
-//   {"target": {"object": "UI/Manager"}, "component": "UIManager", "method": "BackPackUIPanel",
-//    "argument": "PACK"}
+//   {"target": {"object": "UI/Manager"}, "component": "MenuManager", "method": "OpenPanel",
+//    "argument": "SHOP"}
 // Without a target the component is looked up on the element's own object, then its parents.
 // Without a component, the first component of the target that has the method is used.
 // `dynamic` passes the control's value (a slider's) instead of `argument`.

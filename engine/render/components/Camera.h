@@ -60,7 +60,7 @@ class VirtualCamera final : public Behaviour {
   int priority = 10;
   ObjectRef<Transform> follow;
   ObjectRef<Transform> lookAt;
-  // Behind the player on -x, raised: joystick up walks +x, so up is up the screen.
+  // Behind the followed object on -x, raised: joystick up walks +x, so up is up the screen.
   Vec3 followOffset{-8, 12, 0};
   Vec3 lookAtOffset{1.5f, 0.5f, 0};
   float damping = 0.12f;  // seconds to close most of the gap; 0 follows rigidly

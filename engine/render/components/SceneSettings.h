@@ -1,5 +1,5 @@
 #pragma once
-// How the world around the island looks: sky gradient, the sea and distance fog.
+// How the world around the scene looks: sky gradient, the sea and distance fog.
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
