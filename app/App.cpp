@@ -23,6 +23,9 @@ static int RunHeadless(const Options& o) {
   Session s(o);
   try {
     s.Start(o.scene.empty() ? "MainScene" : o.scene);
+  } catch (const UnknownSceneError& e) {
+    std::cerr << "timberwatch: " << e.what() << "\n";
+    return 2;
   } catch (const ContentError& e) {
     std::cerr << "timberwatch: the game's content has errors:\n" << e.what() << "\n";
     return 1;

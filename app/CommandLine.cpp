@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -6,12 +7,28 @@
 
 namespace tw::app {
 
+namespace {
+// Checked before conversion, so "--seconds abc" reads "'abc' is not a number".
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+      char* end = nullptr;
+      double v = std::strtod(text.c_str(), &end);
+      if (text.empty() || end != text.c_str() + text.size()) return "'" + text + "' is not a number";
+      if (!(v >= 0)) return "'" + text + "' is not a number of seconds of 0 or more";
+      return {};
+    },
+    "SECONDS");
+}  // namespace
+
 std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   Options o;
   CLI::App cli{"Timberwatch: chop, mine, build and hold the towers.", "timberwatch"};
   cli.set_version_flag("--version", "Timberwatch 0.1");
   cli.add_flag("--headless", o.headless, "Run without a window, on the virtual clock");
-  cli.add_option("--seconds", o.seconds, "Stop after this many simulated seconds")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seconds", o.seconds,
+                 "Stop after this many seconds: simulated ones headless (default 10), seconds of play in a window "
+                 "(default: play until the window is closed)")
+      ->check(kSeconds);
   cli.add_option("--fps", o.fps, "Frames per simulated second when headless (default 120)")->check(CLI::Range(1, 1000));
   cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default 1)");
   cli.add_option("--save-dir", o.saveDir, "Directory of the save (default $XDG_DATA_HOME/timberwatch)");
@@ -20,7 +37,9 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   cli.add_option("--scene", o.scene, "Start in this scene instead of the title screen");
-  cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
+  cli.add_option("--screenshot", o.screenshot,
+                 "Write the last frame to this PNG file (in a window: what the player sees when --seconds ends, "
+                 "the title screen unless --scene says otherwise)");
   cli.add_option("--data", o.dataDir, "Directory of the game's content (default: found beside the program)");
   cli.add_option("--ads-sdk-key", o.adsSdkKey, "Advertising account key (default: $TIMBERWATCH_ADS_SDK_KEY)");
   cli.add_option("--ads-banner-unit", o.adsBannerUnit, "Banner ad unit id (default: $TIMBERWATCH_ADS_BANNER_UNIT)");
@@ -47,7 +66,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
     exitCode = cli.exit(e);
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "timberwatch: " << e.what() << "\n\n" << cli.help();
+    // One line and where to look, not the whole usage.
+    std::cerr << "timberwatch: " << e.what() << " (see timberwatch --help)\n";
     exitCode = 2;
     return std::nullopt;
   }

@@ -94,7 +94,11 @@ bool RunWindow(const Options& o, int& exitCode) {
   Session s(o);
   try {
     // Play opens on the title screen; its Play button loads the island.
-    s.Start(o.scene.empty() ? (o.screenshot.empty() ? "Starter" : "MainScene") : o.scene);
+    s.Start(o.scene.empty() ? "Starter" : o.scene);
+  } catch (const UnknownSceneError& e) {
+    std::cerr << "timberwatch: " << e.what() << "\n";
+    exitCode = 2;
+    return true;
   } catch (const ContentError& e) {
     std::cerr << "timberwatch: the game's content has errors:\n" << e.what() << "\n";
     exitCode = 1;

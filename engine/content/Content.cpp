@@ -404,7 +404,11 @@ void ContentDB::ValidateTree(const GameObject& g, const std::string& outerFile, 
 
 void ContentDB::LoadScene(World& w, const std::string& name) {
   auto it = scenes_.find(name);
-  if (it == scenes_.end()) throw ContentError("no scene named '" + name + "' in " + (dataDir_ / "scenes").string());
+  if (it == scenes_.end()) {
+    std::string known;
+    for (auto& [n, sc] : scenes_) known += (known.empty() ? "" : ", ") + n;
+    throw UnknownSceneError("no scene named '" + name + "' (scenes: " + (known.empty() ? "none" : known) + ")");
+  }
   const Pending& sc = it->second;
   w.NewScene(name);
   ReadContext ctx;

@@ -20,6 +20,12 @@
 
 namespace tw {
 
+// Asked for a scene that does not exist; the message lists those that do.
+class UnknownSceneError : public ContentError {
+ public:
+  using ContentError::ContentError;
+};
+
 struct Template {
   std::string name;
   std::string file;

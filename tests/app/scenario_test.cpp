@@ -115,3 +115,31 @@ TEST(Scenarios, CommandLineExitCodes) {
   EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
   EXPECT_NE(text.find("headless: 600 frames, 5.00 simulated seconds"), std::string::npos) << text;
 }
+
+// A wrong command line gets one plain line that names what is wrong.
+TEST(Scenarios, CommandLineMistakesAreNamedInOneLine) {
+  struct Case {
+    const char* args;
+    std::vector<std::string> mustContain;
+  };
+  const Case cases[] = {
+      {"--headless --seconds abc", {"--seconds", "'abc' is not a number"}},
+      {"--headless --seconds -3", {"--seconds", "0 or more"}},
+      {"--no-such-flag", {"--no-such-flag", "--help"}},
+      {"--headless --seconds 0 --scene Nope", {"no scene named 'Nope'", "MainScene", "Starter"}},
+  };
+  const std::string save = (fs::temp_directory_path() / ("tw-cli-msg-" + std::to_string(::getpid()))).string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string cmd = std::string(TW_BINARY) + " " + c.args + " --save-dir " + save + " --log-level off 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) text += buf;
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 2);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    for (const std::string& part : c.mustContain) EXPECT_NE(text.find(part), std::string::npos) << text;
+  }
+  fs::remove_all(save);
+}
