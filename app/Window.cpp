@@ -118,6 +118,9 @@ bool RunWindow(const Options& o, int& exitCode) {
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
+    // The UI lays out for the window as it is now, whatever size events were missed (full screen
+    // and back).
+    if (Input::ScreenSize() != win.size()) Input::SetScreenSize(win.size());
     // A stall (debugger, dragging the window) must not turn into one huge step.
     s.world().Frame(std::min(std::max(dt, 0.0f), 0.1f));
     ++frames;

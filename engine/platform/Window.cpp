@@ -134,7 +134,9 @@ void Window::ToggleFullscreen() {
   if (SDL_SetWindowFullscreen(impl_->window, impl_->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     log::warn("cannot switch full screen: {}", SDL_GetError());
     impl_->fullscreen = !impl_->fullscreen;
+    return;
   }
+  log::info("full screen {}", impl_->fullscreen ? "on" : "off");
 }
 
 std::string KeyNameFor(int keycode) {
