@@ -47,6 +47,7 @@ void InstallEngineSystems(World& w, const Options& o, const std::string& saveDir
   w.AddSystem<HapticsSystem>();
   // The house banner and the quiet analytics; their settings come from the command line or the environment.
   AdsSettings& ads = w.AddSystem<AdsSystem>()->settings;
+  ads = AdsSettings::FromEnvironment("TIMBERWATCH");
   if (!o.adsSdkKey.empty()) ads.sdkKey = o.adsSdkKey;
   if (!o.adsBannerUnit.empty()) ads.bannerAdUnitId = o.adsBannerUnit;
   // The store's end-of-frame commit writes whatever any system or behaviour set in the frame.

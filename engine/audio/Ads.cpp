@@ -57,33 +57,38 @@ void HouseBannerAds::ShowBanner(const std::string&) {
   auto* bg = strip->AddComponent<Image>();
   bg->color = background_;
   bg->raycastTarget = false;  // a house banner opens nothing: taps go on to the game
-  GameObject* icon = Child(*w, strip, "Icon", Vec2(0, 0.5f), Vec2(0, 0.5f), Vec2(62, 0), Vec2(84, 84));
-  auto* ii = icon->AddComponent<Image>();
-  ii->sprite = "towerUpgrade";
-  ii->raycastTarget = false;
-  GameObject* title = Child(*w, strip, "Title", Vec2(0, 0.5f), Vec2(1, 0.5f), Vec2(40, 18), Vec2(-140, 50));
-  auto* tt = title->AddComponent<Text>();
-  tt->text = "TIMBERWATCH";
-  tt->fontSize = 44;
-  tt->color = Color{0.98f, 0.8f, 0.25f, 1};
-  GameObject* line = Child(*w, strip, "Line", Vec2(0, 0.5f), Vec2(1, 0.5f), Vec2(40, -26), Vec2(-140, 36));
-  auto* lt = line->AddComponent<Text>();
-  lt->text = "Chop, build and hold the towers";
-  lt->fontSize = 28;
-  lt->color = Color{0.85f, 0.85f, 0.85f, 1};
+  if (!look.icon.empty()) {
+    GameObject* icon = Child(*w, strip, "Icon", Vec2(0, 0.5f), Vec2(0, 0.5f), Vec2(62, 0), Vec2(84, 84));
+    auto* ii = icon->AddComponent<Image>();
+    ii->sprite = look.icon;
+    ii->raycastTarget = false;
+  }
+  if (!look.title.empty()) {
+    GameObject* title = Child(*w, strip, "Title", Vec2(0, 0.5f), Vec2(1, 0.5f), Vec2(40, 18), Vec2(-140, 50));
+    auto* tt = title->AddComponent<Text>();
+    tt->text = look.title;
+    tt->fontSize = 44;
+    tt->color = Color{0.98f, 0.8f, 0.25f, 1};
+  }
+  if (!look.line.empty()) {
+    GameObject* line = Child(*w, strip, "Line", Vec2(0, 0.5f), Vec2(1, 0.5f), Vec2(40, -26), Vec2(-140, 36));
+    auto* lt = line->AddComponent<Text>();
+    lt->text = look.line;
+    lt->fontSize = 28;
+    lt->color = Color{0.85f, 0.85f, 0.85f, 1};
+  }
   banner_.reset(root);
 }
 
-AdsSettings AdsSettings::FromEnvironment() {
+AdsSettings AdsSettings::FromEnvironment(const std::string& prefix) {
   AdsSettings s;
-  if (const char* k = std::getenv("TIMBERWATCH_ADS_SDK_KEY")) s.sdkKey = k;
-  if (const char* u = std::getenv("TIMBERWATCH_ADS_BANNER_UNIT")) s.bannerAdUnitId = u;
+  if (const char* k = std::getenv((prefix + "_ADS_SDK_KEY").c_str())) s.sdkKey = k;
+  if (const char* u = std::getenv((prefix + "_ADS_BANNER_UNIT").c_str())) s.bannerAdUnitId = u;
   return s;
 }
 
 AdsSystem::AdsSystem()
-    : settings(AdsSettings::FromEnvironment()),
-      ads_(std::make_unique<HouseBannerAds>()),
+    : ads_(std::make_unique<HouseBannerAds>()),
       analytics_(std::make_unique<QuietAnalytics>()) {}
 
 AdsSystem* AdsSystem::Current() {

@@ -53,6 +53,12 @@ class HouseBannerAds final : public AdsFacility {
   void Update(World& w) override;
   void SceneUnloaded(World&) override { banner_.reset(); }
 
+  // What the strip shows: a sprite, a title and a line; the game fills it in, empty parts are left out.
+  struct Look {
+    std::string icon, title, line;
+  };
+  Look look;
+
   // The banner's object while one is shown in the current scene.
   GameObject* banner() const { return banner_.get(); }
   static constexpr const char* kObjectName = "HouseBanner";
@@ -83,12 +89,12 @@ class QuietAnalytics final : public AnalyticsFacility {
   int initialized_ = 0;
 };
 
-// The two settings of the advertising facility. Read from the environment
-// (TIMBERWATCH_ADS_SDK_KEY, TIMBERWATCH_ADS_BANNER_UNIT) unless the command line gave them.
+// The two settings of the advertising facility, never built in: the application reads them from
+// its command line or environment (PREFIX_ADS_SDK_KEY, PREFIX_ADS_BANNER_UNIT).
 struct AdsSettings {
   std::string sdkKey;
   std::string bannerAdUnitId;
-  static AdsSettings FromEnvironment();
+  static AdsSettings FromEnvironment(const std::string& prefix);
 };
 
 class AdsSystem final : public WorldSystem {

@@ -17,6 +17,8 @@ void ADS::Awake() {
 void ADS::Start() {
   AdsSystem* s = AdsSystem::Current();
   if (!s) return;
+  if (HouseBannerAds* house = s->house())
+    house->look = {"towerUpgrade", "TIMBERWATCH", "Chop, build and hold the towers"};
   AdsFacility& ads = s->ads();
   ObjectRef<ADS> self(this);
   ads.SetInitializedHandler([self](const AdsConfiguration&) {
