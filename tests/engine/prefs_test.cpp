@@ -451,7 +451,7 @@ TEST(JsonList, ABadRecordIsSkippedAndTheOthersLoad) {
       // A NaN position as an older build wrote it (null), a number beyond a float, a wrong type.
       {R"({"list": [{"id": 1, "pos": [null, 0, 0]}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].pos: expected a list of 3 finite numbers"},
       {R"({"list": [{"id": 1, "pos": [1e39, 0, 0]}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].pos"},
-      {R"({"list": [{"id": 1, "pos": {"y": 1e400}}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].pos"},
+      {R"({"list": [{"id": 1, "pos": {"y": -1e39}}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].pos"},
       {R"({"list": [{"id": 1.5}, {"id": 2, "pos": [1, 2, 3]}]})", "list[0].id: expected a whole number"},
   };
   tw::World world;
