@@ -182,11 +182,11 @@ Json Codec<TemplateRef>::Write(const TemplateRef& v, WriteContext&) {
 
 // ------------------------------------------------------------------ live access
 
-bool ReadField(Component& c, std::string_view path, Json& out) {
+bool ReadField(Component& c, std::string_view path, Json& out, const WriteContext* wctx) {
   size_t cut = path.find_first_of(".[");
   std::string_view head = path.substr(0, cut);
   Json value;
-  Fields f = Fields::Finder(head, &value, nullptr, nullptr);
+  Fields f = Fields::Finder(head, &value, nullptr, nullptr, wctx);
   c.Reflect(f);
   if (!f.found()) return false;
   std::string_view rest = cut == std::string_view::npos ? std::string_view{} : path.substr(cut);

@@ -115,6 +115,9 @@ struct ReadContext {
 struct WriteContext {
   // Object references inside this subtree are written relative to it; others absolute.
   const GameObject* base = nullptr;
+  // Numbers as they are, NaN and infinities included (the scenario runner's reads); otherwise
+  // rounded to short decimals, non-finite values written as 0.
+  bool exact = false;
 };
 
 std::string DescribeJson(const Json& j);
@@ -148,8 +151,10 @@ class Fields {
     return f;
   }
   // Finds one field by name: writes it into `out` (if set) or reads it from `in`.
-  static Fields Finder(std::string_view name, Json* out, const Json* in, ReadContext* ctx) {
+  static Fields Finder(std::string_view name, Json* out, const Json* in, ReadContext* ctx,
+                       const WriteContext* wctx = nullptr) {
     Fields f(Mode::Find);
+    f.wctx_ = wctx;
     f.target_ = name;
     f.out_ = out;
     f.in_ = in;
@@ -181,7 +186,7 @@ class Fields {
         if (target_ == name) {
           found_ = true;
           if (out_) {
-            WriteContext w;
+            WriteContext w = wctx_ ? *wctx_ : WriteContext{};
             *out_ = Codec<T>::Write(value, w);
           }
           if (in_ && rctx_) {
@@ -279,9 +284,10 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>
     if (!NumberFits<T>(j)) c.Fail("a finite number within the range of a float", j);
     v = static_cast<T>(j.get<double>());
   }
-  static Json Write(const T& v, WriteContext&) {
+  static Json Write(const T& v, WriteContext& w) {
     // Keep short decimal forms for authored-looking output.
     double d = static_cast<double>(v);
+    if (w.exact) return d;
     if (std::isfinite(d)) return std::round(d * 1e6) / 1e6;
     return 0.0;
   }
@@ -466,6 +472,20 @@ template <class T> struct Codec<ObjectRef<T>> {
   }
 };
 
+// A transform in a record, written like an object reference; bound to that object's transform.
+template <> struct Codec<Transform*> {
+  static void Read(const Json& j, Transform*& v, ReadContext& c) {
+    v = nullptr;
+    ReadObjectReference(j, c, [&v](GameObject* g) -> std::string {
+      v = &g->transform();
+      return {};
+    });
+  }
+  static Json Write(Transform* const& v, WriteContext& w) {
+    return v ? WriteObjectReference(v->gameObject(), w) : Json(nullptr);
+  }
+};
+
 // References to data assets: {"asset": "Name"}.
 Asset* ReadAssetReference(const Json& j, ReadContext& c);
 Json WriteAssetReference(const Asset* a);
@@ -504,7 +524,7 @@ template <> struct Codec<Json> {
 
 // The value of a field as JSON; false when the type has no such field. Nested parts of a value
 // are reached with dots and [index]: "shelf[2].count".
-bool ReadField(Component& c, std::string_view path, Json& out);
+bool ReadField(Component& c, std::string_view path, Json& out, const WriteContext* wctx = nullptr);
 bool WriteField(Component& c, std::string_view name, const Json& value, std::string* error = nullptr);
 // A bound method by name; empty when there is none.
 MethodCall FindMethod(Component& c, std::string_view name);

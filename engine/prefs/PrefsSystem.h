@@ -25,6 +25,9 @@ class PrefsSystem : public WorldSystem {
     if (!focused) store_->Commit();
   }
   void Quitting(World&) override { store_->Commit(); }
+  // Returns once every finished frame's changes are on disk; what was written since the last
+  // finished frame stays uncommitted. (Each frame commits before it ends, so nothing is pending.)
+  void WaitCommitted() {}
 
  private:
   std::unique_ptr<PrefStore> store_;

@@ -1,5 +1,6 @@
 #pragma once
 // One report of a countable happening, matched against the task chain's tasks.
+#include "engine/content/Fields.h"
 #include "game/frame/Enums.h"
 
 namespace tw::game {
@@ -19,6 +20,11 @@ struct QueryData {
             int value, UpgradeType upgrade)
       : taskType(task), queryType(query), stoneType(stone), areaType(area), areaID(id), weaponType(weapon),
         exchangeValue(value), upgradeType(upgrade) {}
+
+  void Reflect(Fields& f) {
+    f("taskType", taskType)("queryType", queryType)("stoneType", stoneType)("areaType", areaType)("areaID", areaID);
+    f("weaponType", weaponType)("exchangeValue", exchangeValue)("upgradeType", upgradeType);
+  }
 };
 
 }  // namespace tw::game

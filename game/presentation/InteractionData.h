@@ -1,6 +1,7 @@
 #pragma once
 // One request for feedback: which effect, where its particles go, their tint, and which of the
 // three parts (particles, haptic, sound) to play. Raised through InteractionEvent.
+#include "engine/content/Fields.h"
 #include "engine/core/Math.h"
 #include "game/frame/Enums.h"
 
@@ -17,6 +18,11 @@ struct InteractionData {
   bool particleStatue = false;
   bool vibrationStatue = false;
   bool soundStatue = false;
+
+  void Reflect(Fields& f) {
+    f("effectType", effectType)("particleSpawnPosition", particleSpawnPosition)("particleColor", particleColor);
+    f("particleStatue", particleStatue)("vibrationStatue", vibrationStatue)("soundStatue", soundStatue);
+  }
 };
 
 }  // namespace tw::game
