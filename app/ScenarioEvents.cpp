@@ -10,6 +10,7 @@
 #include "game/frame/MainDataSO.h"
 #include "game/frame/QueryData.h"
 #include "game/presentation/InteractionData.h"
+#include "game/progression/TaskManagerNew.h"
 
 // The hub's events as (event field, raise method).
 #define TW_SCENARIO_HUB_EVENTS(X) \

@@ -70,6 +70,7 @@ TEST(ScenarioRunner, StepsAndPathsThatHold) {
           {"raise": "InteractionPlayAction", "args": [{"effectType": "not", "particleSpawnPosition": {"object": "#StoneArea"}}]},
           {"raise": "SOShareAction", "args": [{"asset": "MainDataSO"}, null]},
           {"raise": "CustomeViewAction", "args": [true]},
+          {"raise": "NextTaskSpawnAction", "args": [{"taskString": "chop", "taskCamPosition": {"object": "#StoneArea"}}]},
           {"expect": {"events:CantDiggingUIAction": 1, "events:CantDiggingUIAction[0]": ["amatis"],
                       "events:DestroyStoneAction": 2, "events:DestroyStoneAction[1]": {"all": {"min": 2}, "len": 2},
                       "events:DestroyStoneAction[2]": ["player", "bot"],
@@ -77,7 +78,8 @@ TEST(ScenarioRunner, StepsAndPathsThatHold) {
                       "events:QueryRequestAction[0]": {"any": {"stoneType": "wood", "exchangeValue": 3, "taskType": "Not",
                           "queryType": "Not", "areaType": "not", "areaID": 0, "weaponType": "not", "upgradeType": "not"}},
                       "events:InteractionPlayAction[0]": {"len": 1},
-                      "events:SOShareAction[1]": [null], "events:CustomeViewAction[0]": [true]}},
+                      "events:SOShareAction[1]": [null], "events:CustomeViewAction[0]": [true],
+                      "events:NextTaskSpawnAction[0]": {"len": 1}}},
           {"expect": {"events:DestroyStoneAction": 0, "events:DestroyStoneAction[0]": []}}])",
       // spawn, and walking around the wall along the navigation mesh
       R"([{"spawn": "woodPiece", "at": [3, 0.2, 3], "name": "Extra"},
@@ -202,20 +204,42 @@ TEST(ScenarioRunner, Matchers) {
   EXPECT_EQ(tw::app::Show(json{nan, inf}), R"(["NaN","inf"])");
 }
 
-// Log lines at warn and error since the last expect, on the shipped island: the wallet warns
-// about a bad saved counter and about handing over more than it holds.
-TEST(ScenarioRunner, LogLinesSinceTheLastExpect) {
-  fs::path p = fs::temp_directory_path() / ("tw-runner-log-" + std::to_string(::getpid()) + ".json");
-  std::ofstream(p) << R"({"steps": [
-      {"prefs": {"woodCoin": -5}},
-      {"expect": {"log:warn": {"any": {"contains": "saved counter woodCoin reads -5"}}, "log:error": []}},
-      {"expect": {"log:warn": {"len": 0}}},
-      {"raise": "MoneyDropAction", "args": ["wood", 5]},
-      {"expect": {"log:warn": ["handing over 5 'wood' with only 0 held; handing over 0"], "prefs:woodCoin": 0}}]})";
-  Options o;
-  o.scenarioFile = p.string();
-  o.logLevel = "off";
-  std::ostringstream so, se;
-  EXPECT_EQ(tw::app::RunScenarioFile(o, so, se), 0) << se.str();
-  fs::remove(p);
+// Every example of the scenario docs and the README runs with the tests: a whole-file example is
+// one of tests/scenarios/*.json, a single-step example is a step of one of them, and every file
+// named there exists.
+TEST(ScenarioRunner, DocumentedExamplesAreShippedScenarios) {
+  fs::path root(TW_SOURCE_DIR), dir = root / "tests" / "scenarios";
+  std::vector<json> files, steps;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".json") {
+      json f = json::parse(std::ifstream(e.path()));
+      files.push_back(f);
+      for (auto& s : f["steps"]) steps.push_back(s);
+    }
+  int examples = 0;
+  for (const char* doc : {"docs/scenarios.md", "README.md"}) {
+    std::ifstream in(root / doc);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    for (size_t at = text.find("```json\n"); at != std::string::npos; at = text.find("```json\n", at)) {
+      size_t begin = at + 8, end = text.find("```", begin);
+      ASSERT_NE(end, std::string::npos) << doc;
+      json example = json::parse(text.substr(begin, end - begin), nullptr, false);
+      ASSERT_FALSE(example.is_discarded()) << doc << ": not JSON:\n" << text.substr(begin, end - begin);
+      const std::vector<json>& pool = example.contains("steps") ? files : steps;
+      EXPECT_NE(std::find(pool.begin(), pool.end(), example), pool.end())
+          << doc << ": this example is not in tests/scenarios/:\n" << example.dump();
+      ++examples;
+      at = end + 3;
+    }
+    for (size_t at = text.find("tests/scenarios/"); at != std::string::npos; at = text.find("tests/scenarios/", at + 1)) {
+      size_t end = text.find(".json", at);
+      if (end == std::string::npos || end - at > 80) continue;
+      std::string name = text.substr(at, end + 5 - at);
+      if (name.find_first_of(" *`") != std::string::npos) continue;  // a pattern, not a file
+      EXPECT_TRUE(fs::exists(root / name)) << doc << " names " << name;
+    }
+  }
+  EXPECT_GT(examples, 0);
 }
