@@ -12,79 +12,82 @@
 #include "game/presentation/InteractionData.h"
 #include "game/progression/TaskManagerNew.h"
 
-// The hub's events as (event field, raise method).
-#define TW_SCENARIO_HUB_EVENTS(X) \
-  X(onInputChange, InvokeInputEvent)                              \
-  X(OnPlayActionTriggered, PlayAction)                            \
-  X(OnLevelEndAction, LevelEndAction)                             \
-  X(OnLevelFailAction, LevelFailAction)                           \
-  X(OnDeadAction, DeadAction)                                     \
-  X(OnPlayerMovementAction, PlayerMovementAction)                 \
-  X(OnSetThePlayerStartPosAction, SetThePlayerStartPosAction)     \
-  X(OnLevelRestartAction, LevelRestartAction)                     \
-  X(OnTowerTransitionAction, TowerTransitionAction)               \
-  X(OnPlayerSwimmAction, PlayerSwimmAction)                       \
-  X(OnDiggingAction, DiggingAction)                               \
-  X(OnDestroyStoneAction, DestroyStoneAction)                     \
-  X(OnResetStatueAction, ResetStatueAction)                       \
-  X(OnCantDiggingUIAction, CantDiggingUIAction)                   \
-  X(OnWeaponDataRequestAction, WeaponDataRequestAction)           \
-  X(OnWeaponDataReturnAction, WeaponDataReturnAction)             \
-  X(OnWeaponUpgradeAction, WeaponUpgradeAction)                   \
-  X(OnWeaponDataSetAction, WeaponDataSetAction)                   \
-  X(OnWeaponUpgradeDataSetAction, WeaponUpgradeDataSetAction)     \
-  X(OnAddCoinAction, AddCoinAction)                               \
-  X(OnMoneyDropAction, MoneyDropAction)                           \
-  X(OnRemoveGoldFromListAction, RemoveGoldFromListAction)         \
-  X(OnNPCDeadCoinSpawnAction, NPCDeadCoinSpawnAction)             \
-  X(OnHelperAddCoinAction, HelperAddCoinAction)                   \
-  X(OnSellItemPanelOpenCloseAction, SellItemPanelOpenCloseAction) \
-  X(OnTowerZoneTriggeredAction, TowerZoneTriggeredAction)         \
-  X(OnRemoveFromListAction, RemoveFromListAction)                 \
-  X(OnTakeDamageNPCAction, TakeDamageNPCAction)                   \
-  X(OnTowerTakeTheDamageAction, TowerTakeTheDamageAction)         \
-  X(OnTowerUpgradeAction, TowerUpgradeAction)                     \
-  X(OnTowerStateDownAction, TowerStateDownAction)                 \
-  X(OnResetTheTowerAction, ResetTheTowerAction)                   \
-  X(OnTowerUpgradeSetAction, TowerUpgradeSetAction)               \
-  X(OnBotLevelStatsSetAction, BotLevelStatsSetAction)             \
-  X(OnShootArrowAction, ShootArrowAction)                         \
-  X(OnChildTowerOpenAction, ChildTowerOpenAction)                 \
-  X(OnTowerUpgradeStatueAction, TowerUpgradeStatueAction)         \
-  X(OnBuildSomthingAction, BuildSomthingAction)                   \
-  X(OnOpenAreaAction, OpenAreaAction)                             \
-  X(OnBuildSomthingOpenAction, BuildSomthingOpenAction)           \
-  X(OnBridgeOpenAction, BridgeOpenAction)                         \
-  X(OnGeneralUpgradeAction, GeneralUpgradeAction)                 \
-  X(OnExchangeUpgradeAction, ExchangeUpgradeAction)               \
-  X(OnUpgradePanelOpenCloseAction, UpgradePanelOpenCloseAction)   \
-  X(OnBackPackUpgradeAction, BackPackUpgradeAction)               \
-  X(OnFarmerUpgradeAction, FarmerUpgradeAction)                   \
-  X(OnStorageUpgradeAction, StorageUpgradeAction)                 \
-  X(OnHelperStorageUpgradeAction, HelperStorageUpgradeAction)     \
-  X(OnTrainUpgradeAction, TrainUpgradeAction)                     \
-  X(OnTaskAction, TaskAction)                                     \
-  X(OnQueryAction, QueryRequestAction)                            \
-  X(OnTaskCameraAction, TaskCameraAction)                         \
-  X(OnTaskDoneMoveNextAction, TaskDoneMoveNextAction)             \
-  X(OnTaskQueueAddAction, TaskQueueAddAction)                     \
-  X(OnTutorialManagerAction, TutorialManagerActionAction)         \
-  X(OnTutorialEndAction, TutorialEndAction)                       \
-  X(OnTutorialAction, TutorialAction)                             \
-  X(OnShowAreaCamAction, ShowAreaCamAction)                       \
-  X(OnSoundPlayAction, SoundPlayAction)                           \
-  X(OnSoundAndVibrationActions, SoundAndVibrationActions)         \
-  X(OnVibrationPlayAction, VibrationPlayAction)                   \
-  X(OnAllUITriggerActions, AllUITriggerActions)                   \
-  X(OnPlayButtonTriggeredAction, AddCoinActionn)                  \
-  X(OnAreaOpenAction, AreaOpenAction)                             \
-  X(OnHitTheNPCAction, HitTheNPCAction)                           \
-  X(OnTakeDamagePlayerAction, TakeDamagePlayerAction)             \
-  X(OnNPCDeadKillActionAction, NPCDeadKillAction)                 \
-  X(OnWeaponLevelUIAction, WeaponLevelUIAction)                   \
-  X(OnDeadWithSharkAction, DeadWithSharkAction)                   \
-  X(OnSOShareAction, SOShareAction)                               \
-  X(OnPortalAction, PortalOpenAction)
+// The hub declares its events in one list, TW_HUB_EVENTS(X) with X(Type, member, raise method,
+// parameters...). Until that list is in the hub, the same list is kept here.
+#ifndef TW_HUB_EVENTS
+#define TW_HUB_EVENTS(X) \
+  X(InputChange, onInputChange, InvokeInputEvent)                                         \
+  X(PlayActionTriggered, OnPlayActionTriggered, PlayAction)                               \
+  X(LevelEnd, OnLevelEndAction, LevelEndAction)                                           \
+  X(LevelFail, OnLevelFailAction, LevelFailAction)                                        \
+  X(DeadActionTriggered, OnDeadAction, DeadAction)                                        \
+  X(PlayerMovement, OnPlayerMovementAction, PlayerMovementAction)                         \
+  X(SetThePlayerStartPos, OnSetThePlayerStartPosAction, SetThePlayerStartPosAction)       \
+  X(LevelRestart, OnLevelRestartAction, LevelRestartAction)                               \
+  X(TowerTransition, OnTowerTransitionAction, TowerTransitionAction)                      \
+  X(PlayerSwimm, OnPlayerSwimmAction, PlayerSwimmAction)                                  \
+  X(Digging, OnDiggingAction, DiggingAction)                                              \
+  X(DestroyStone, OnDestroyStoneAction, DestroyStoneAction)                               \
+  X(ResetStatue, OnResetStatueAction, ResetStatueAction)                                  \
+  X(CantDiggingUI, OnCantDiggingUIAction, CantDiggingUIAction)                            \
+  X(WeaponDataRequest, OnWeaponDataRequestAction, WeaponDataRequestAction)                \
+  X(WeaponDataReturn, OnWeaponDataReturnAction, WeaponDataReturnAction)                   \
+  X(WeaponUpgrade, OnWeaponUpgradeAction, WeaponUpgradeAction)                            \
+  X(WeaponDataSet, OnWeaponDataSetAction, WeaponDataSetAction)                            \
+  X(WeaponUpgradeDataSet, OnWeaponUpgradeDataSetAction, WeaponUpgradeDataSetAction)       \
+  X(AddCoin, OnAddCoinAction, AddCoinAction)                                              \
+  X(MoneyDrop, OnMoneyDropAction, MoneyDropAction)                                        \
+  X(RemoveGoldFromList, OnRemoveGoldFromListAction, RemoveGoldFromListAction)             \
+  X(NPCDeadCoinSpawn, OnNPCDeadCoinSpawnAction, NPCDeadCoinSpawnAction)                   \
+  X(HelperAddCoin, OnHelperAddCoinAction, HelperAddCoinAction)                            \
+  X(SellItemPanelOpenClose, OnSellItemPanelOpenCloseAction, SellItemPanelOpenCloseAction) \
+  X(TowerZone, OnTowerZoneTriggeredAction, TowerZoneTriggeredAction)                      \
+  X(RemoveFromList, OnRemoveFromListAction, RemoveFromListAction)                         \
+  X(TakeDamageNPC, OnTakeDamageNPCAction, TakeDamageNPCAction)                            \
+  X(TowerTakeTheDamage, OnTowerTakeTheDamageAction, TowerTakeTheDamageAction)             \
+  X(TowerUpgrade, OnTowerUpgradeAction, TowerUpgradeAction)                               \
+  X(TowerStateDown, OnTowerStateDownAction, TowerStateDownAction)                         \
+  X(ResetTheTower, OnResetTheTowerAction, ResetTheTowerAction)                            \
+  X(TowerUpgradeSet, OnTowerUpgradeSetAction, TowerUpgradeSetAction)                      \
+  X(BotLevelStatsSet, OnBotLevelStatsSetAction, BotLevelStatsSetAction)                   \
+  X(ShootArrow, OnShootArrowAction, ShootArrowAction)                                     \
+  X(ChildTowerOpen, OnChildTowerOpenAction, ChildTowerOpenAction)                         \
+  X(TowerUpgradeStatue, OnTowerUpgradeStatueAction, TowerUpgradeStatueAction)             \
+  X(BuildSomthing, OnBuildSomthingAction, BuildSomthingAction)                            \
+  X(OpenArea, OnOpenAreaAction, OpenAreaAction)                                           \
+  X(BuildSomthingOpen, OnBuildSomthingOpenAction, BuildSomthingOpenAction)                \
+  X(BridgeOpen, OnBridgeOpenAction, BridgeOpenAction)                                     \
+  X(GeneralUpgrade, OnGeneralUpgradeAction, GeneralUpgradeAction)                         \
+  X(ExchangeUpgrade, OnExchangeUpgradeAction, ExchangeUpgradeAction)                      \
+  X(UpgradePanelOpenClose, OnUpgradePanelOpenCloseAction, UpgradePanelOpenCloseAction)    \
+  X(BackPackUpgrade, OnBackPackUpgradeAction, BackPackUpgradeAction)                      \
+  X(FarmerUpgrade, OnFarmerUpgradeAction, FarmerUpgradeAction)                            \
+  X(StorageUpgrade, OnStorageUpgradeAction, StorageUpgradeAction)                         \
+  X(HelperStorageUpgrade, OnHelperStorageUpgradeAction, HelperStorageUpgradeAction)       \
+  X(TrainUpgrade, OnTrainUpgradeAction, TrainUpgradeAction)                               \
+  X(Task, OnTaskAction, TaskAction)                                                       \
+  X(QueryAction, OnQueryAction, QueryRequestAction)                                       \
+  X(TaskCamera, OnTaskCameraAction, TaskCameraAction)                                     \
+  X(TaskDone, OnTaskDoneMoveNextAction, TaskDoneMoveNextAction)                           \
+  X(TaskQueue, OnTaskQueueAddAction, TaskQueueAddAction)                                  \
+  X(TutorialManagerAction, OnTutorialManagerAction, TutorialManagerActionAction)          \
+  X(TutorialEnd, OnTutorialEndAction, TutorialEndAction)                                  \
+  X(Tutorial, OnTutorialAction, TutorialAction)                                           \
+  X(ShowAreaCam, OnShowAreaCamAction, ShowAreaCamAction)                                  \
+  X(SoundPlay, OnSoundPlayAction, SoundPlayAction)                                        \
+  X(SoundAndVibration, OnSoundAndVibrationActions, SoundAndVibrationActions)              \
+  X(VibrationPlay, OnVibrationPlayAction, VibrationPlayAction)                            \
+  X(AllUIActions, OnAllUITriggerActions, AllUITriggerActions)                             \
+  X(AddCoinn, OnPlayButtonTriggeredAction, AddCoinActionn)                                \
+  X(AreaOpen, OnAreaOpenAction, AreaOpenAction)                                           \
+  X(HitTheNPC, OnHitTheNPCAction, HitTheNPCAction)                                        \
+  X(TakeDamagePlayer, OnTakeDamagePlayerAction, TakeDamagePlayerAction)                   \
+  X(NPCDeadAction, OnNPCDeadKillActionAction, NPCDeadKillAction)                          \
+  X(WeaponLevelUI, OnWeaponLevelUIAction, WeaponLevelUIAction)                            \
+  X(DeadWithShark, OnDeadWithSharkAction, DeadWithSharkAction)                            \
+  X(SOShare, OnSOShareAction, SOShareAction)                                              \
+  X(PortalAction, OnPortalAction, PortalOpenAction)
+#endif
 
 namespace tw::app {
 
@@ -197,10 +200,10 @@ struct EventInfo {
 #define TW_EVENT_INFO(owner, field, raise)                                                                 \
   EventInfo{#raise, #field, #owner, Recorder<&game::owner::field>::arity, &Recorder<&game::owner::field>::On, \
             &Recorder<&game::owner::field>::Off, &Raiser<&game::owner::raise>::Raise},
-#define TW_HUB_EVENT_INFO(field, raise) TW_EVENT_INFO(EventManager, field, raise)
+#define TW_HUB_EVENT_INFO(Type, field, raise, ...) TW_EVENT_INFO(EventManager, field, raise)
 
 const EventInfo kEvents[] = {
-    TW_SCENARIO_HUB_EVENTS(TW_HUB_EVENT_INFO)
+    TW_HUB_EVENTS(TW_HUB_EVENT_INFO)
     TW_EVENT_INFO(InteractionEvent, OnInteractionPlayAction, InteractionPlayAction)
     TW_EVENT_INFO(TaskActions, OnNextTaskSpawnAction, NextTaskSpawnAction)
     TW_EVENT_INFO(CustomeViewActions, OnCustomeViewAction, CustomeViewAction)
