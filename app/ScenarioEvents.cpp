@@ -12,82 +12,8 @@
 #include "game/presentation/InteractionData.h"
 #include "game/progression/TaskManagerNew.h"
 
-// The hub declares its events in one list, TW_HUB_EVENTS(X) with X(Type, member, raise method,
-// parameters...). Until that list is in the hub, the same list is kept here.
-#ifndef TW_HUB_EVENTS
-#define TW_HUB_EVENTS(X) \
-  X(InputChange, onInputChange, InvokeInputEvent)                                         \
-  X(PlayActionTriggered, OnPlayActionTriggered, PlayAction)                               \
-  X(LevelEnd, OnLevelEndAction, LevelEndAction)                                           \
-  X(LevelFail, OnLevelFailAction, LevelFailAction)                                        \
-  X(DeadActionTriggered, OnDeadAction, DeadAction)                                        \
-  X(PlayerMovement, OnPlayerMovementAction, PlayerMovementAction)                         \
-  X(SetThePlayerStartPos, OnSetThePlayerStartPosAction, SetThePlayerStartPosAction)       \
-  X(LevelRestart, OnLevelRestartAction, LevelRestartAction)                               \
-  X(TowerTransition, OnTowerTransitionAction, TowerTransitionAction)                      \
-  X(PlayerSwimm, OnPlayerSwimmAction, PlayerSwimmAction)                                  \
-  X(Digging, OnDiggingAction, DiggingAction)                                              \
-  X(DestroyStone, OnDestroyStoneAction, DestroyStoneAction)                               \
-  X(ResetStatue, OnResetStatueAction, ResetStatueAction)                                  \
-  X(CantDiggingUI, OnCantDiggingUIAction, CantDiggingUIAction)                            \
-  X(WeaponDataRequest, OnWeaponDataRequestAction, WeaponDataRequestAction)                \
-  X(WeaponDataReturn, OnWeaponDataReturnAction, WeaponDataReturnAction)                   \
-  X(WeaponUpgrade, OnWeaponUpgradeAction, WeaponUpgradeAction)                            \
-  X(WeaponDataSet, OnWeaponDataSetAction, WeaponDataSetAction)                            \
-  X(WeaponUpgradeDataSet, OnWeaponUpgradeDataSetAction, WeaponUpgradeDataSetAction)       \
-  X(AddCoin, OnAddCoinAction, AddCoinAction)                                              \
-  X(MoneyDrop, OnMoneyDropAction, MoneyDropAction)                                        \
-  X(RemoveGoldFromList, OnRemoveGoldFromListAction, RemoveGoldFromListAction)             \
-  X(NPCDeadCoinSpawn, OnNPCDeadCoinSpawnAction, NPCDeadCoinSpawnAction)                   \
-  X(HelperAddCoin, OnHelperAddCoinAction, HelperAddCoinAction)                            \
-  X(SellItemPanelOpenClose, OnSellItemPanelOpenCloseAction, SellItemPanelOpenCloseAction) \
-  X(TowerZone, OnTowerZoneTriggeredAction, TowerZoneTriggeredAction)                      \
-  X(RemoveFromList, OnRemoveFromListAction, RemoveFromListAction)                         \
-  X(TakeDamageNPC, OnTakeDamageNPCAction, TakeDamageNPCAction)                            \
-  X(TowerTakeTheDamage, OnTowerTakeTheDamageAction, TowerTakeTheDamageAction)             \
-  X(TowerUpgrade, OnTowerUpgradeAction, TowerUpgradeAction)                               \
-  X(TowerStateDown, OnTowerStateDownAction, TowerStateDownAction)                         \
-  X(ResetTheTower, OnResetTheTowerAction, ResetTheTowerAction)                            \
-  X(TowerUpgradeSet, OnTowerUpgradeSetAction, TowerUpgradeSetAction)                      \
-  X(BotLevelStatsSet, OnBotLevelStatsSetAction, BotLevelStatsSetAction)                   \
-  X(ShootArrow, OnShootArrowAction, ShootArrowAction)                                     \
-  X(ChildTowerOpen, OnChildTowerOpenAction, ChildTowerOpenAction)                         \
-  X(TowerUpgradeStatue, OnTowerUpgradeStatueAction, TowerUpgradeStatueAction)             \
-  X(BuildSomthing, OnBuildSomthingAction, BuildSomthingAction)                            \
-  X(OpenArea, OnOpenAreaAction, OpenAreaAction)                                           \
-  X(BuildSomthingOpen, OnBuildSomthingOpenAction, BuildSomthingOpenAction)                \
-  X(BridgeOpen, OnBridgeOpenAction, BridgeOpenAction)                                     \
-  X(GeneralUpgrade, OnGeneralUpgradeAction, GeneralUpgradeAction)                         \
-  X(ExchangeUpgrade, OnExchangeUpgradeAction, ExchangeUpgradeAction)                      \
-  X(UpgradePanelOpenClose, OnUpgradePanelOpenCloseAction, UpgradePanelOpenCloseAction)    \
-  X(BackPackUpgrade, OnBackPackUpgradeAction, BackPackUpgradeAction)                      \
-  X(FarmerUpgrade, OnFarmerUpgradeAction, FarmerUpgradeAction)                            \
-  X(StorageUpgrade, OnStorageUpgradeAction, StorageUpgradeAction)                         \
-  X(HelperStorageUpgrade, OnHelperStorageUpgradeAction, HelperStorageUpgradeAction)       \
-  X(TrainUpgrade, OnTrainUpgradeAction, TrainUpgradeAction)                               \
-  X(Task, OnTaskAction, TaskAction)                                                       \
-  X(QueryAction, OnQueryAction, QueryRequestAction)                                       \
-  X(TaskCamera, OnTaskCameraAction, TaskCameraAction)                                     \
-  X(TaskDone, OnTaskDoneMoveNextAction, TaskDoneMoveNextAction)                           \
-  X(TaskQueue, OnTaskQueueAddAction, TaskQueueAddAction)                                  \
-  X(TutorialManagerAction, OnTutorialManagerAction, TutorialManagerActionAction)          \
-  X(TutorialEnd, OnTutorialEndAction, TutorialEndAction)                                  \
-  X(Tutorial, OnTutorialAction, TutorialAction)                                           \
-  X(ShowAreaCam, OnShowAreaCamAction, ShowAreaCamAction)                                  \
-  X(SoundPlay, OnSoundPlayAction, SoundPlayAction)                                        \
-  X(SoundAndVibration, OnSoundAndVibrationActions, SoundAndVibrationActions)              \
-  X(VibrationPlay, OnVibrationPlayAction, VibrationPlayAction)                            \
-  X(AllUIActions, OnAllUITriggerActions, AllUITriggerActions)                             \
-  X(AddCoinn, OnPlayButtonTriggeredAction, AddCoinActionn)                                \
-  X(AreaOpen, OnAreaOpenAction, AreaOpenAction)                                           \
-  X(HitTheNPC, OnHitTheNPCAction, HitTheNPCAction)                                        \
-  X(TakeDamagePlayer, OnTakeDamagePlayerAction, TakeDamagePlayerAction)                   \
-  X(NPCDeadAction, OnNPCDeadKillActionAction, NPCDeadKillAction)                          \
-  X(WeaponLevelUI, OnWeaponLevelUIAction, WeaponLevelUIAction)                            \
-  X(DeadWithShark, OnDeadWithSharkAction, DeadWithSharkAction)                            \
-  X(SOShare, OnSOShareAction, SOShareAction)                                              \
-  X(PortalAction, OnPortalAction, PortalOpenAction)
-#endif
+// The table below is generated from the hub's one list of events, TW_HUB_EVENTS(X) with
+// X(Type, member, raise method, parameters...): a new event there can be raised and checked here.
 
 namespace tw::app {
 
