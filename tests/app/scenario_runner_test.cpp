@@ -212,7 +212,7 @@ TEST(ScenarioRunner, DocumentedExamplesAreShippedScenarios) {
   std::vector<json> files, steps;
   for (auto& e : fs::directory_iterator(dir))
     if (e.path().extension() == ".json") {
-      json f = json::parse(std::ifstream(e.path()));
+      json f = json::parse(std::ifstream(e.path()), nullptr, true, /*ignore_comments=*/true);
       files.push_back(f);
       for (auto& s : f["steps"]) steps.push_back(s);
     }
