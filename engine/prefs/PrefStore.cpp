@@ -6,6 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -96,7 +102,10 @@ PrefStore::PrefStore(const std::string& dir) {
 
   std::string problem;
   bool inUse = false;
-  if (OpenFile(problem, inUse)) return;
+  if (OpenFile(problem, inUse)) {
+    writer_ = std::make_unique<Writer>(*this);
+    return;
+  }
 
   // Closed without a checkpoint and keeping the log: the bad file and its log are kept as found.
   if (db_) {
@@ -132,11 +141,14 @@ PrefStore::PrefStore(const std::string& dir) {
     notice_ += " A new save cannot be made either (" + again + "): progress is not saved this run.";
     log::error("{}", notice_);
     path_.clear();
+    return;
   }
+  writer_ = std::make_unique<Writer>(*this);
 }
 
 PrefStore::~PrefStore() {
-  Commit();
+  Flush();
+  writer_.reset();
   CloseDb();
 }
 
@@ -318,36 +330,191 @@ void PrefStore::ForEach(const std::function<void(const std::string&, const Value
   for (auto& [k, e] : values_) fn(k, e.value);
 }
 
-// ------------------------------------------------------------------ commit
+// ------------------------------------------------------------------ saving
 
-bool PrefStore::Commit() {
-  if (!dirty()) return true;
-  auto clean = [this] {
-    for (auto* kv : dirty_) kv->second.dirty = false;
-    dirty_.clear();
-    deleted_.clear();
-    clearAll_ = false;
-  };
-  if (!db_) {
-    clean();
-    return true;
+struct PrefStore::Batch {
+  uint64_t seq = 0;  // the last hand-off this batch holds (merged batches hold several)
+  bool clearAll = false;
+  std::vector<std::string> deleted;
+  std::vector<std::pair<std::string, Value>> upserts;
+};
+
+namespace {
+
+// Several batches as one, applied in order: a clear drops what came before it, and the last
+// write or deletion of a key wins.
+template <class B> B Merge(std::vector<B>& batches) {
+  B out;
+  out.seq = batches.back().seq;
+  std::unordered_map<std::string, std::optional<PrefStore::Value>> last;
+  std::vector<std::string> order;
+  for (B& b : batches) {
+    if (b.clearAll) {
+      out.clearAll = true;
+      last.clear();
+      order.clear();
+    }
+    for (auto& k : b.deleted) {
+      if (!last.count(k)) order.push_back(k);
+      last[k] = std::nullopt;
+    }
+    for (auto& [k, v] : b.upserts) {
+      if (!last.count(k)) order.push_back(k);
+      last[k] = std::move(v);
+    }
+  }
+  for (auto& k : order) {
+    auto& v = last[k];
+    if (v)
+      out.upserts.emplace_back(k, std::move(*v));
+    else
+      out.deleted.push_back(k);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Owns the database connection once the store is open and commits the batches handed to it.
+// The main thread does not wake it for every batch (a wake is a system call, dearer than the
+// whole hand-off): it looks for work every millisecond, and is woken only when someone waits.
+class PrefStore::Writer {
+ public:
+  explicit Writer(PrefStore& store) : store_(store), thread_([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lk(m_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
   }
 
-  auto step = [this](sqlite3_stmt* st) {
+  uint64_t Push(Batch b) {
+    std::lock_guard lk(m_);
+    b.seq = ++submitted_;
+    queue_.push_back(std::move(b));
+    return submitted_;
+  }
+  uint64_t submitted() const {
+    std::lock_guard lk(m_);
+    return submitted_;
+  }
+  size_t pending() const {
+    std::lock_guard lk(m_);
+    return static_cast<size_t>(submitted_ - committed_);
+  }
+
+  // Until no more than `behind` batches up to `seq` are uncommitted; a failing disk does not hold
+  // anyone up (its batches are kept for the next try).
+  void WaitBehind(uint64_t seq, uint64_t behind) {
+    std::unique_lock lk(m_);
+    auto ok = [&] { return committed_ + behind >= seq || failing_ || stop_; };
+    if (ok()) return;
+    urgent_ = true;
+    wake_.notify_one();
+    done_.wait(lk, ok);
+  }
+
+  // Until batch `seq` is committed (true) or an attempt that held it failed (false).
+  bool WaitCommitted(uint64_t seq) {
+    std::unique_lock lk(m_);
+    if (committed_ >= seq) return true;
+    urgent_ = true;
+    wake_.notify_one();
+    uint64_t attempts = attempts_;
+    done_.wait(lk, [&] { return committed_ >= seq || (attempts_ != attempts && failedUpTo_ >= seq) || stop_; });
+    return committed_ >= seq;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lk(m_);
+    for (;;) {
+      auto poll = failing_ ? std::chrono::milliseconds(50) : std::chrono::milliseconds(1);
+      wake_.wait_for(lk, poll, [&] { return stop_ || urgent_ || (!failing_ && !queue_.empty()); });
+      if (stop_) return;  // the store flushed before stopping; what still fails is given up
+      urgent_ = false;
+      if (queue_.empty()) continue;
+      std::vector<Batch> work(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+      queue_.clear();
+      lk.unlock();
+      Batch one = work.size() == 1 ? std::move(work.front()) : Merge(work);
+      bool ok = store_.WriteBatch(one);
+      lk.lock();
+      ++attempts_;
+      if (ok) {
+        committed_ = one.seq;
+        failing_ = false;
+      } else {
+        failing_ = true;
+        failedUpTo_ = one.seq;
+        queue_.push_front(std::move(one));  // retried first, before anything newer
+      }
+      done_.notify_all();
+    }
+  }
+
+  PrefStore& store_;
+  mutable std::mutex m_;
+  std::condition_variable wake_, done_;
+  std::deque<Batch> queue_;
+  uint64_t submitted_ = 0, committed_ = 0, failedUpTo_ = 0, attempts_ = 0;
+  bool failing_ = false, urgent_ = false, stop_ = false;
+  std::thread thread_;  // last: runs only once everything above exists
+};
+
+PrefStore::Batch PrefStore::TakeBatch() {
+  Batch b;
+  b.clearAll = clearAll_;
+  b.deleted = std::move(deleted_);
+  deleted_.clear();
+  b.upserts.reserve(dirty_.size());
+  for (auto* kv : dirty_) {
+    b.upserts.emplace_back(kv->first, kv->second.value);
+    kv->second.dirty = false;
+  }
+  dirty_.clear();
+  clearAll_ = false;
+  return b;
+}
+
+void PrefStore::Submit() {
+  if (!dirty()) return;
+  Batch b = TakeBatch();
+  if (!writer_) return;  // in memory: nothing to write
+  uint64_t seq = writer_->Push(std::move(b));
+  writer_->WaitBehind(seq, 2);
+}
+
+bool PrefStore::Flush() {
+  if (!writer_) {
+    if (dirty()) TakeBatch();
+    return true;
+  }
+  uint64_t seq = dirty() ? writer_->Push(TakeBatch()) : writer_->submitted();
+  return writer_->WaitCommitted(seq);
+}
+
+bool PrefStore::WaitSubmitted() { return !writer_ || writer_->WaitCommitted(writer_->submitted()); }
+
+size_t PrefStore::pendingBatches() const { return writer_ ? writer_->pending() : 0; }
+
+bool PrefStore::WriteBatch(const Batch& b) {
+  auto step = [](sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   };
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK && clearAll_) rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
-  for (size_t i = 0; rc == SQLITE_OK && i < deleted_.size(); ++i) {
-    sqlite3_bind_text(erase_, 1, deleted_[i].data(), static_cast<int>(deleted_[i].size()), SQLITE_STATIC);
+  if (rc == SQLITE_OK && b.clearAll) rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+  for (size_t i = 0; rc == SQLITE_OK && i < b.deleted.size(); ++i) {
+    sqlite3_bind_text(erase_, 1, b.deleted[i].data(), static_cast<int>(b.deleted[i].size()), SQLITE_STATIC);
     rc = step(erase_);
   }
-  for (size_t i = 0; rc == SQLITE_OK && i < dirty_.size(); ++i) {
-    const std::string& key = dirty_[i]->first;
-    const Value& v = dirty_[i]->second.value;
+  for (size_t i = 0; rc == SQLITE_OK && i < b.upserts.size(); ++i) {
+    const auto& [key, v] = b.upserts[i];
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (const int* n = std::get_if<int>(&v)) {
       sqlite3_bind_int(upsert_, 2, kInt);
@@ -366,14 +533,13 @@ bool PrefStore::Commit() {
   if (rc != SQLITE_OK) {
     std::string why = ErrorText(db_, rc);
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    // Once per failing streak: the changes stay dirty and are tried again every frame.
+    // Once per failing streak: the batch is kept and tried again.
     if (!commitFailing_) log::error("saving to '{}' failed ({}); will keep trying", path_, why);
     commitFailing_ = true;
     return false;
   }
   if (commitFailing_) log::info("saving to '{}' works again", path_);
   commitFailing_ = false;
-  clean();
   return true;
 }
 

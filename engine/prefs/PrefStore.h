@@ -1,9 +1,14 @@
 #pragma once
-// The saved key/value store: every key lives in memory, writes mark keys dirty, and Commit()
-// writes all of them to <dir>/save.sqlite in one transaction (WAL journal), so a crash loses at
-// most the writes since the last commit and the file is never half-written.
+// The saved key/value store: every key lives in memory (reads never touch the disk), writes mark
+// keys dirty, and at the end of each frame Submit() hands a copy of the changed keys to a writer
+// thread, which commits them to <dir>/save.sqlite in one transaction (WAL journal). The main thread
+// pays for the copy, never for SQLite. The writer is never more than 2 handed-off frames behind
+// (Submit waits otherwise), so a kill loses at most the last 2 frames, and the file is never
+// half-written. Flush() waits until everything handed off is on disk.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,7 +31,7 @@ class PrefStore {
   // save.sqlite.corrupt-YYYYMMDD-HHMMSS and a fresh store starts; startupNotice() says so.
   // When not even a fresh file can be made the store stays in memory (and says so).
   explicit PrefStore(const std::string& dir);
-  ~PrefStore();  // commits what is still dirty
+  ~PrefStore();  // flushes what is still dirty, then stops the writer
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
 
@@ -44,10 +49,22 @@ class PrefStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  // Writes every dirty key, deletion and clear in one transaction. Nothing dirty: no work.
-  // On failure the changes stay dirty for the next commit and false is returned.
-  bool Commit();
+  // The end of a frame: hands every dirty key, deletion and clear to the writer as one batch (one
+  // transaction) and returns at once, unless the writer is 2 batches behind, in which case it
+  // waits for it (a failing disk never blocks: the batches are kept and retried). Nothing dirty:
+  // no work. In memory: the changes are simply taken as saved.
+  void Submit();
+  // Submit, then wait until every batch handed off so far is committed. True when it is; false when
+  // the disk refuses it (the changes are kept and retried). Pause, focus loss and quit use this, and
+  // so does anything that must know every finished frame is on disk (before killing the game).
+  bool Flush();
+  // The old name of Flush, for callers that commit and check at once.
+  bool Commit() { return Flush(); }
+  // Waits until every batch handed off so far is committed, without handing off the current one.
+  bool WaitSubmitted();
   bool dirty() const { return !dirty_.empty() || !deleted_.empty() || clearAll_; }
+  // Batches handed to the writer and not yet committed (0 in memory).
+  size_t pendingBatches() const;
 
   // True when backed by a file.
   bool persistent() const { return db_ != nullptr; }
@@ -78,18 +95,26 @@ class PrefStore {
   };
   using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
 
+  struct Batch;
+  class Writer;
+
   // False with the reason; `inUse` when another process holds the file (not a broken file).
   bool OpenFile(std::string& problem, bool& inUse);
   bool LoadAll(std::string& problem, bool& inUse);
   void CloseDb();
   void MarkDirty(Map::iterator it);
+  // The dirty state as a batch, and the dirty marks cleared.
+  Batch TakeBatch();
+  // Writer thread: one transaction for `b`. False (rolled back) on failure.
+  bool WriteBatch(const Batch& b);
 
   Map values_;
   // Dirty entries of the map (node addresses are stable until erased).
   std::vector<Map::value_type*> dirty_;
   std::vector<std::string> deleted_;
   bool clearAll_ = false;
-  bool commitFailing_ = false;
+  bool commitFailing_ = false;  // writer thread only
+  std::unique_ptr<Writer> writer_;  // set while a file is open
 
   std::string path_;
   std::string notice_;

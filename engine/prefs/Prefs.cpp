@@ -25,6 +25,6 @@ void Prefs::SetString(std::string_view key, std::string_view value) { Store().Se
 bool Prefs::HasKey(std::string_view key) { return Store().HasKey(key); }
 void Prefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
 void Prefs::DeleteAll() { Store().DeleteAll(); }
-void Prefs::Save() { Store().Commit(); }
+bool Prefs::Flush() { return Store().Flush(); }
 
 }  // namespace tw

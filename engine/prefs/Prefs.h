@@ -1,6 +1,7 @@
 #pragma once
 // The preference store as game code sees it: a flat map of string keys to ints, floats and
-// strings. Reads come from memory; writes reach the disk with the end-of-frame commit.
+// strings. Reads come from memory; the end of each frame hands the changes to a writer thread,
+// which commits them (see PrefStore).
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,11 @@ class Prefs {
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
-  // Commits now (the end of every frame, pause, focus loss and quit do this anyway).
-  static void Save();
+  // Hands off what changed and waits until every change so far is on disk; false when the disk
+  // refuses it. Pause, focus loss and quit do this anyway; call it before killing the game on
+  // purpose (every finished frame is then committed).
+  static bool Flush();
+  static void Save() { Flush(); }
 
   // The store these calls reach; an in-memory store when none is open.
   static PrefStore& Store();

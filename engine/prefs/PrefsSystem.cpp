@@ -10,7 +10,7 @@ PrefsSystem::PrefsSystem(const std::string& saveDir)
 }
 
 PrefsSystem::~PrefsSystem() {
-  store_->Commit();
+  store_->Flush();
   if (&Prefs::Store() == store_.get()) Prefs::SetStore(nullptr);
 }
 

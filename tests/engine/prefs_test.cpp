@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -79,9 +80,12 @@ namespace {
 
 std::string Padding(int frame) { return std::string(2000 + frame % 100, static_cast<char>('a' + frame % 26)); }
 
-// The writer of the kill test: every frame sets every key to the frame number and commits, going
-// on from whatever the store holds, until it is killed.
-[[noreturn]] void WriteFramesUntilKilled(const std::string& dir, const std::vector<std::string>& keys, int reportFd) {
+// The writer of the kill test: every frame sets every key to the frame number, going on from
+// whatever the store holds, until it is killed. `handOff`: each frame ends as the game's do (the
+// changes handed to the writer thread, then the frame reported finished); otherwise each frame is
+// flushed and the previous one reported just before, so the kill tends to land inside a commit.
+[[noreturn]] void WriteFramesUntilKilled(const std::string& dir, const std::vector<std::string>& keys, int reportFd,
+                                         bool handOff) {
   PrefStore store(dir);
   if (!store.persistent()) _exit(3);
   for (int frame = store.GetInt("a") + 1;; ++frame) {
@@ -91,60 +95,103 @@ std::string Padding(int frame) { return std::string(2000 + frame % 100, static_c
       else
         store.SetInt(k, frame);
     }
-    // The previous frame is reported just before this one commits, so the kill that follows a
-    // report tends to land inside a commit.
-    int committed = frame - 1;
-    if (write(reportFd, &committed, sizeof committed) != sizeof committed) _exit(5);
-    if (!store.Commit()) _exit(4);
+    int reported = handOff ? frame : frame - 1;
+    if (handOff) store.Submit();
+    if (write(reportFd, &reported, sizeof reported) != sizeof reported) _exit(5);
+    if (!handOff && !store.Flush()) _exit(4);
   }
 }
 
 }  // namespace
 
 // A writer process is killed at arbitrary points of its frame loop, several times over the same
-// save: every reopen must find one whole committed frame, never a mix, never an older one.
+// save: every reopen must find one whole frame, never a mix, and at most the 2 frames before the
+// last finished one lost (none when every frame is flushed).
 TEST(PrefStore, KilledMidRunKeepsTheLastWholeFrame) {
-  TempDir dir;
   const std::vector<std::string> keys = {"a", "b", "c", "Storage0wood", "TowerState11", "padding", "z"};
-  int lastFrame = 0;
-  for (int round = 0; round < 8; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    int pipeFd[2];
-    ASSERT_EQ(pipe(pipeFd), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+  for (bool handOff : {false, true}) {
+    SCOPED_TRACE(handOff ? "frames handed to the writer thread" : "frames flushed");
+    const int mayLose = handOff ? 2 : 0;
+    TempDir dir;
+    int lastFrame = 0;
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      int pipeFd[2];
+      ASSERT_EQ(pipe(pipeFd), 0);
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(pipeFd[0]);
+        WriteFramesUntilKilled(dir.str(), keys, pipeFd[1], handOff);
+      }
+      close(pipeFd[1]);
+      int reported = 0;
+      while (reported < lastFrame + 30 && read(pipeFd[0], &reported, sizeof reported) == sizeof reported) {
+      }
+      // Varies where in the writer's loop the kill lands; the checks hold wherever it does.
+      [[maybe_unused]] volatile int sink = 0;
+      for (int spin = 0; spin < round * 15000; ++spin) sink = spin;
+      kill(child, SIGKILL);
+      int status = 0;
+      waitpid(child, &status, 0);
+      // What the child reported before it died: the last frame it finished.
+      for (int more = 0; read(pipeFd[0], &more, sizeof more) == sizeof more;) reported = more;
       close(pipeFd[0]);
-      WriteFramesUntilKilled(dir.str(), keys, pipeFd[1]);
-    }
-    close(pipeFd[1]);
-    int reported = 0;
-    while (reported < lastFrame + 30 && read(pipeFd[0], &reported, sizeof reported) == sizeof reported) {
-    }
-    // Varies where in the writer's loop the kill lands; the checks hold wherever it does.
-    [[maybe_unused]] volatile int sink = 0;
-    for (int spin = 0; spin < round * 15000; ++spin) sink = spin;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeFd[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the writer stopped by itself, status " << status;
-    ASSERT_GE(reported, lastFrame + 30);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+          << "the writer stopped by itself, status " << status;
+      ASSERT_GE(reported, lastFrame + 30);
 
-    PrefStore reopened(dir.str());
-    EXPECT_EQ(reopened.startupNotice(), "");
-    int frame = reopened.GetInt("a", -1);
-    EXPECT_GE(frame, reported) << "a frame reported as committed was lost";
-    for (auto& k : keys) {
-      if (k == "padding")
-        EXPECT_TRUE(reopened.GetString(k) == Padding(frame)) << "the padding is from another frame";
-      else
-        EXPECT_EQ(reopened.GetInt(k, -1), frame) << "key " << k << " is from another frame";
+      PrefStore reopened(dir.str());
+      EXPECT_EQ(reopened.startupNotice(), "");
+      int frame = reopened.GetInt("a", -1);
+      EXPECT_GE(frame, reported - mayLose) << "more finished frames were lost than allowed";
+      for (auto& k : keys) {
+        if (k == "padding")
+          EXPECT_TRUE(reopened.GetString(k) == Padding(frame)) << "the padding is from another frame";
+        else
+          EXPECT_EQ(reopened.GetInt(k, -1), frame) << "key " << k << " is from another frame";
+      }
+      lastFrame = frame;
     }
-    lastFrame = frame;
+    EXPECT_GT(lastFrame, 0);
   }
-  EXPECT_GT(lastFrame, 0);
+}
+
+// Frames hand their changes off without waiting for the disk; pause, focus loss and quit wait
+// until everything, including changes made since the last frame, is committed.
+TEST(PrefsSystem, PauseFocusLossAndQuitLeaveEveryChangeOnDisk) {
+  TempDir dir;
+  tw::World world;
+  world.AddSystem<tw::PrefsSystem>(dir.str());
+  auto onDisk = [&](const char* key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(PrefStore::FileIn(dir.str()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+      sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"pause", [&] { world.Pause(true); }},
+      {"focus loss", [&] { world.Focus(false); }},
+      {"quit", [&] { world.Quit(); }},
+  };
+  int v = 0;
+  for (auto& [name, act] : cases) {
+    SCOPED_TRACE(name);
+    tw::Prefs::SetInt("Storage0wood", ++v);
+    world.Frame(1 / 120.0f);
+    tw::Prefs::SetInt("TowerState11", v);  // after the frame: only the flush carries it
+    EXPECT_EQ(tw::Prefs::GetInt("TowerState11"), v);  // reads come from memory at once
+    act();
+    EXPECT_EQ(onDisk("Storage0wood"), v);
+    EXPECT_EQ(onDisk("TowerState11"), v);
+  }
 }
 
 TEST(PrefStore, ValuesRoundTripThroughTheFile) {
