@@ -24,6 +24,7 @@ bool Behaviour::isActiveAndEnabled() const {
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  GameObject::HierarchyChanged();
   GameObject* g = gameObject();
   if (!g || !g->live() || !g->activeInHierarchy()) return;
   if (on) {
@@ -31,6 +32,7 @@ void Behaviour::SetEnabled(bool on) {
       InternalAwake();
       Awake();
     }
+    if (World* w = g->world()) w->QueueStart(this);
     OnEnable();
   } else {
     OnDisable();

@@ -15,6 +15,7 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
 
 GameObject::~GameObject() {
   MarkDead();
+  HierarchyChanged();
   // Children first, then components in reverse order of attachment.
   children_.clear();
   while (!components_.empty()) components_.pop_back();
@@ -23,6 +24,7 @@ GameObject::~GameObject() {
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  HierarchyChanged();
   components_.push_back(std::move(c));
   raw->OnAttach();
   if (live_ && world_) {
@@ -49,6 +51,7 @@ Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
+  HierarchyChanged();
   bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
   PropagateActive(parentActive);
 }
@@ -81,6 +84,7 @@ void GameObject::BindTo(World* w, Scene* s) {
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
   GameObject* c = child.get();
+  HierarchyChanged();
   c->parent_ = this;
   c->scene_ = scene_;
   children_.push_back(std::move(child));
@@ -131,6 +135,7 @@ void GameObject::SetParentInternal(GameObject* newParent, int index) {
   if (newParent == parent_ && index < 0) return;
   for (GameObject* p = newParent; p; p = p->parent_)
     if (p == this) return;  // never parent under a descendant
+  HierarchyChanged();
   // Take ownership out of the current container.
   std::unique_ptr<GameObject> self;
   auto take = [&](std::vector<std::unique_ptr<GameObject>>& v) {

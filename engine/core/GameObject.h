@@ -51,13 +51,13 @@ class GameObject final : public Object {
 
   template <class T> T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
@@ -70,7 +70,7 @@ class GameObject final : public Object {
   template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -85,6 +85,12 @@ class GameObject final : public Object {
   }
   Component* GetComponentByTypeName(std::string_view typeName) const;
 
+  // Bumped by every change to the shape of any scene: objects made, destroyed, re-parented or
+  // re-ordered, shown or hidden, components added, removed, enabled or disabled. Caches built
+  // from the hierarchy (the UI layout) are current while it stands still.
+  static uint64_t hierarchyVersion() { return hierarchyVersion_; }
+  static void HierarchyChanged() { ++hierarchyVersion_; }
+
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
   GameObject* parent() const { return parent_; }
@@ -98,6 +104,7 @@ class GameObject final : public Object {
   GameObject* FindChild(std::string_view path) const;
 
  private:
+  static inline uint64_t hierarchyVersion_ = 0;
   friend class Transform;
   friend class World;
   friend class Scene;

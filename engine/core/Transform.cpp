@@ -11,6 +11,7 @@ void Transform::MarkDirty() {
   if (dirty_) return;  // a dirty node's descendants are dirty too
   dirty_ = true;
   version_ = ++versionCounter_;
+  if (watched_) ++watchedMoves_;
   for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
 }
 
@@ -122,6 +123,7 @@ void Transform::SetSiblingIndex(int index) {
   int cur = GetSiblingIndex();
   index = std::clamp(index, 0, static_cast<int>(v.size()) - 1);
   if (cur == index) return;
+  GameObject::HierarchyChanged();
   auto self = std::move(v[cur]);
   v.erase(v.begin() + cur);
   v.insert(v.begin() + index, std::move(self));

@@ -38,6 +38,10 @@ class Transform final : public Component {
   uint64_t version() const { return version_; }
   // Changes whenever any transform changes.
   static uint64_t globalVersion() { return versionCounter_; }
+  // Watched transforms (the physics' static colliders) count their moves in one shared counter,
+  // so "did any of them move?" is one compare instead of a walk over all of them.
+  void SetWatched(bool on) { watched_ = on; }
+  static uint64_t watchedMoves() { return watchedMoves_; }
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -78,7 +82,9 @@ class Transform final : public Component {
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
   uint64_t version_ = 0;
+  bool watched_ = false;
   static inline uint64_t versionCounter_ = 0;
+  static inline uint64_t watchedMoves_ = 0;
 };
 
 }  // namespace tw

@@ -76,6 +76,7 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> root, Transform* parent, in
 
 GameObject* World::Insert(std::unique_ptr<GameObject> root, Transform* parent, int index) {
   GameObject* g = root.get();
+  GameObject::HierarchyChanged();
   GameObject* p = parent ? parent->gameObject() : nullptr;
   auto& dest = p ? p->children_ : scene_->roots_;
   if (index < 0 || index > static_cast<int>(dest.size())) index = static_cast<int>(dest.size());
@@ -128,7 +129,11 @@ void World::Activate(const std::vector<GameObject*>& objs) {
       Component* c = o->components_[i].get();
       if (c->destroyQueued_ || !c->IsEnabledFlag()) continue;
       c->OnActivate();
-      if (c->IsBehaviour()) static_cast<Behaviour*>(c)->OnEnable();
+      if (c->IsBehaviour()) {
+        auto* b = static_cast<Behaviour*>(c);
+        QueueStart(b);
+        b->OnEnable();
+      }
       if (!r.get() || !o->activeInHierarchy_) break;
     }
   }
@@ -204,6 +209,7 @@ void World::DestroyImmediate(GameObject* go) {
 
 void World::DestroyComponentNow(Component* c) {
   GameObject* g = c->gameObject();
+  GameObject::HierarchyChanged();
   if (c->IsBehaviour()) {
     auto* b = static_cast<Behaviour*>(c);
     if (g->live_ && g->activeInHierarchy_ && b->enabled_ && b->awoken_) b->OnDisable();
@@ -270,30 +276,86 @@ GameObject* World::Find(std::string_view path) const {
 
 // ---------------------------------------------------------------- behaviours
 
+namespace {
+constexpr uint8_t kPhaseBits[3] = {kPhaseFixedUpdate, kPhaseUpdate, kPhaseLateUpdate};
+}  // namespace
+
 void World::RegisterBehaviour(Behaviour* b) {
   if (b->registered_) return;
   b->registered_ = true;
+  b->serial_ = nextSerial_++;
+  b->phases_ = b->UpdatePhases();
+  b->slots_[0] = static_cast<uint32_t>(behaviours_.size());
   behaviours_.push_back(b);
+  for (int p = 0; p < 3; ++p)
+    if (b->phases_ & kPhaseBits[p]) {
+      b->slots_[p + 1] = static_cast<uint32_t>(phaseLists_[p].size());
+      phaseLists_[p].push_back(b);
+    }
+  QueueStart(b);
 }
 
 void World::UnregisterBehaviour(Behaviour* b) {
   if (!b->registered_) return;
   b->registered_ = false;
-  auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
-  if (it != behaviours_.end()) {
-    *it = nullptr;
-    behavioursHaveHoles_ = true;
-  }
+  auto drop = [&](std::vector<Behaviour*>& list, uint32_t slot) {
+    if (slot < list.size() && list[slot] == b) {
+      list[slot] = nullptr;
+    } else if (auto it = std::find(list.begin(), list.end(), b); it != list.end()) {
+      *it = nullptr;
+    }
+  };
+  drop(behaviours_, b->slots_[0]);
+  for (int p = 0; p < 3; ++p)
+    if (b->phases_ & kPhaseBits[p]) drop(phaseLists_[p], b->slots_[p + 1]);
+  behavioursHaveHoles_ = true;
+}
+
+void World::CompactBehaviours() {
+  auto squeeze = [](std::vector<Behaviour*>& list, int slot) {
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    for (size_t i = 0; i < list.size(); ++i) list[i]->slots_[slot] = static_cast<uint32_t>(i);
+  };
+  squeeze(behaviours_, 0);
+  for (int p = 0; p < 3; ++p) squeeze(phaseLists_[p], p + 1);
+  behavioursHaveHoles_ = false;
+}
+
+void World::QueueStart(Behaviour* b) {
+  if (b->started_ || b->queuedStart_ || !b->registered_) return;
+  b->queuedStart_ = true;
+  starting_.emplace_back(b);
 }
 
 void World::RunStarts() {
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && !b->started_ && b->isActiveAndEnabled()) {
+  // In registration order, as one pass over every behaviour would go: one that becomes ready
+  // during the pass behind the pass's position waits for the next pass.
+  uint64_t reached = 0;
+  std::vector<ObjectRef<Behaviour>> later;
+  while (!starting_.empty()) {
+    std::vector<ObjectRef<Behaviour>> batch;
+    batch.swap(starting_);
+    batch.erase(std::remove_if(batch.begin(), batch.end(), [](const ObjectRef<Behaviour>& r) { return !r; }),
+                batch.end());
+    std::sort(batch.begin(), batch.end(), [](const ObjectRef<Behaviour>& a, const ObjectRef<Behaviour>& b) {
+      return a.raw()->serial_ < b.raw()->serial_;
+    });
+    for (auto& ref : batch) {
+      Behaviour* b = ref.get();
+      if (!b) continue;
+      if (b->serial_ < reached) {
+        later.push_back(ref);
+        continue;
+      }
+      reached = b->serial_;
+      b->queuedStart_ = false;
+      if (b->started_ || !b->registered_) continue;
+      if (!b->isActiveAndEnabled()) continue;  // queued again when it is enabled or activated
       b->started_ = true;
       b->Start();
     }
   }
+  starting_ = std::move(later);
 }
 
 // ---------------------------------------------------------------- sequences
@@ -393,9 +455,10 @@ void World::Frame(float dt) {
     Time::inFixedStep = true;
     Time::deltaTime = Time::fixedDeltaTime;
     Time::fixedTime += Time::fixedDeltaTime;
-    size_t n = behaviours_.size();
+    auto& fixed = phaseLists_[0];
+    size_t n = fixed.size();
     for (size_t i = 0; i < n; ++i)
-      if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
+      if (Behaviour* b = fixed[i]; b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(*this, Time::fixedDeltaTime);
     Time::inFixedStep = false;
     fixedAccumulator_ -= Time::fixedDeltaTime;
@@ -406,21 +469,20 @@ void World::Frame(float dt) {
   Time::deltaTime = frameDelta;
 
   RunStarts();
-  size_t n = behaviours_.size();
+  auto& update = phaseLists_[1];
+  size_t n = update.size();
   for (size_t i = 0; i < n; ++i)
-    if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->Update();
+    if (Behaviour* b = update[i]; b && b->started_ && b->isActiveAndEnabled()) b->Update();
   ResumeSequences();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Update(*this, Time::deltaTime);
-  n = behaviours_.size();
+  auto& late = phaseLists_[2];
+  n = late.size();
   for (size_t i = 0; i < n; ++i)
-    if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
+    if (Behaviour* b = late[i]; b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate(*this, Time::deltaTime);
 
   ProcessDestroys();
-  if (behavioursHaveHoles_) {
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-    behavioursHaveHoles_ = false;
-  }
+  if (behavioursHaveHoles_) CompactBehaviours();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame(*this);
 
   if (!pendingScene_.empty()) {

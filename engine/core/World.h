@@ -145,7 +145,10 @@ class World {
 
   void RegisterBehaviour(Behaviour* b);
   void UnregisterBehaviour(Behaviour* b);
+  // A behaviour that may need its Start before the next update (registered, enabled, activated).
+  void QueueStart(Behaviour* b);
   void RunStarts();
+  void CompactBehaviours();
   void ResumeSequences();
   bool Step(uint64_t id, SeqEntry& e);
   void KillSequence(uint64_t id, SeqEntry& e);
@@ -162,8 +165,14 @@ class World {
   std::string pendingScene_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+  // Every live behaviour in registration order, then those overriding Update, FixedUpdate and
+  // LateUpdate (same order): a frame visits only the behaviours with something to do. Entries of
+  // unregistered behaviours are nulled and squeezed out at the end of the frame.
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> phaseLists_[3];
   bool behavioursHaveHoles_ = false;
+  uint64_t nextSerial_ = 1;
+  std::vector<ObjectRef<Behaviour>> starting_;  // may need Start; checked at the next RunStarts
   std::map<uint64_t, SeqEntry> sequences_;
   uint64_t nextSequenceId_ = 1;
   bool resuming_ = false;

@@ -303,7 +303,12 @@ class UISystem final : public WorldSystem {
   bool PointerOverUI();
 
   std::vector<UIHit> RaycastAll(Vec2 screenPos);
+  // Lays out every canvas, unless nothing that the layout reads changed since the last one (the
+  // hierarchy, rects, transforms, slider values, canvases, screen size): then only world canvases
+  // follow the camera. Text does not move rects, so new text needs no layout.
   void Layout();
+  // The number of full layouts so far (tests).
+  int64_t layoutCount() const { return layoutCount_; }
   void BuildDrawLists(std::vector<UICanvasDraw>& out);
   void AppendJoystick(std::vector<UICanvasDraw>& out) const;
 
@@ -329,6 +334,7 @@ class UISystem final : public WorldSystem {
   struct CanvasInfo {
     Canvas* canvas = nullptr;
     bool world = false;
+    int sortOrder = 0;
     float scale = 1;
     Vec2 size{0, 0};
     Mat4 toWorld{1.0f};
@@ -349,10 +355,30 @@ class UISystem final : public WorldSystem {
   void EmitText(const Node& n, const CanvasInfo& c, UIDrawList& list) const;
   void ResetPointer();
 
+  // What a node's layout was computed from.
+  struct LayoutInput {
+    Vec3 localPosition{0}, localScale{0};
+    Quat localRotation{1, 0, 0, 0};
+    size_t children = 0;
+    Vec2 anchorMin{0}, anchorMax{0}, pivot{0}, position{0}, sizeDelta{0};
+    float slider = 0;
+  };
+  void CollectCanvases(std::vector<Canvas*>& out) const;
+  void PlaceOnScreen(const Node& n) const;
+  bool LayoutCurrent(const std::vector<Canvas*>& canvases) const;
+  void RecordLayoutInputs(const std::vector<Canvas*>& canvases);
+
   World& world_;
   Vec2 screen_{1080, 1920};
   std::vector<CanvasInfo> canvases_;
   std::vector<Node> nodes_;
+  std::vector<Canvas*> eligible_;
+  std::vector<Canvas*> laidOutCanvases_;
+  std::vector<LayoutInput> inputs_;
+  Vec2 laidOutScreen_{-1, -1};
+  uint64_t laidOutHierarchy_ = ~0ull;
+  bool laidOut_ = false;
+  int64_t layoutCount_ = 0;
 
   bool down_ = false;
   bool pressOverUI_ = false;

@@ -148,6 +148,7 @@ void UISystem::SceneUnloaded(World&) {
   down_ = false;
   nodes_.clear();
   canvases_.clear();
+  laidOut_ = false;
   UIFrame::Current().canvases.clear();
 }
 
@@ -198,19 +199,99 @@ Mat4 UISystem::WorldMatrix(const Canvas& c) const {
   return t.localToWorld() * glm::scale(Mat4(1.0f), Vec3(k)) * centre;
 }
 
-void UISystem::Layout() {
-  canvases_.clear();
-  nodes_.clear();
+void UISystem::CollectCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
   for (Canvas* c : Canvas::All()) {
     GameObject* g = c->gameObject();
     if (!g || g->world() != &world_ || !c->isActiveAndEnabled()) continue;
     bool nested = false;
     for (GameObject* p = g->parent(); p && !nested; p = p->parent())
       if (auto* pc = p->GetComponent<Canvas>(); pc && pc->isActiveAndEnabled()) nested = true;
-    if (nested) continue;  // an inner canvas lays out as part of the outer one
+    if (!nested) out.push_back(c);  // an inner canvas lays out as part of the outer one
+  }
+}
+
+bool UISystem::LayoutCurrent(const std::vector<Canvas*>& canvases) const {
+  if (!laidOut_ || screen_ != laidOutScreen_ || GameObject::hierarchyVersion() != laidOutHierarchy_ ||
+      canvases != laidOutCanvases_ || inputs_.size() != nodes_.size())
+    return false;
+  for (const CanvasInfo& ci : canvases_) {
+    const Canvas& c = *ci.canvas;
+    if (ci.world != (c.renderMode == CanvasMode::world) || ci.sortOrder != c.sortOrder ||
+        ci.scale != c.ScaleFor(screen_) || ci.size != c.SizeFor(screen_))
+      return false;
+  }
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    const LayoutInput& in = inputs_[i];
+    if (n.go->children().size() != in.children) return false;
+    // Local values: a canvas moving in the world leaves its layout as it is (world canvases
+    // follow their transform every frame anyway).
+    const Transform& t = n.go->transform();
+    if (n.parent >= 0 &&
+        (t.localPosition() != in.localPosition || t.localRotation() != in.localRotation || t.localScale() != in.localScale))
+      return false;
+    if (const RectTransform* rt = n.rt)
+      if (rt->anchorMin != in.anchorMin || rt->anchorMax != in.anchorMax || rt->pivot != in.pivot ||
+          rt->anchoredPosition != in.position || rt->sizeDelta != in.sizeDelta)
+        return false;
+    if (n.slider && n.slider->normalizedValue() != in.slider) return false;
+  }
+  return true;
+}
+
+void UISystem::RecordLayoutInputs(const std::vector<Canvas*>& canvases) {
+  laidOut_ = true;
+  laidOutScreen_ = screen_;
+  laidOutHierarchy_ = GameObject::hierarchyVersion();
+  laidOutCanvases_ = canvases;
+  inputs_.resize(nodes_.size());
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    LayoutInput& in = inputs_[i];
+    const Transform& t = n.go->transform();
+    in.localPosition = t.localPosition();
+    in.localRotation = t.localRotation();
+    in.localScale = t.localScale();
+    in.children = n.go->children().size();
+    if (const RectTransform* rt = n.rt) {
+      in.anchorMin = rt->anchorMin;
+      in.anchorMax = rt->anchorMax;
+      in.pivot = rt->pivot;
+      in.position = rt->anchoredPosition;
+      in.sizeDelta = rt->sizeDelta;
+    }
+    in.slider = n.slider ? n.slider->normalizedValue() : 0;
+  }
+}
+
+void UISystem::PlaceOnScreen(const Node& n) const {
+  UIBounds b = BoundsOf(n.toCanvas, n.rect);
+  Vec2 a = CanvasToScreen(n.canvas, b.min), z = CanvasToScreen(n.canvas, b.max);
+  Vec2 c1 = CanvasToScreen(n.canvas, {b.min.x, b.max.y}), c2 = CanvasToScreen(n.canvas, {b.max.x, b.min.y});
+  n.rt->screenRect = {glm::min(glm::min(a, z), glm::min(c1, c2)), glm::max(glm::max(a, z), glm::max(c1, c2))};
+}
+
+void UISystem::Layout() {
+  CollectCanvases(eligible_);
+  if (LayoutCurrent(eligible_)) {
+    // World canvases follow their objects and the camera every frame.
+    for (CanvasInfo& ci : canvases_) {
+      if (!ci.world) continue;
+      ci.toWorld = WorldMatrix(*ci.canvas);
+      for (size_t i = ci.first; i < ci.end; ++i)
+        if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
+    }
+    return;
+  }
+  ++layoutCount_;
+  canvases_.clear();
+  nodes_.clear();
+  for (Canvas* c : eligible_) {
     CanvasInfo ci;
     ci.canvas = c;
     ci.world = c->renderMode == CanvasMode::world;
+    ci.sortOrder = c->sortOrder;
     ci.scale = c->ScaleFor(screen_);
     ci.size = c->SizeFor(screen_);
     if (ci.world) ci.toWorld = WorldMatrix(*c);
@@ -227,6 +308,7 @@ void UISystem::Layout() {
     Visit(canvases_[i].canvas->gameObject(), -1, static_cast<int>(i), full, glm::mat3(1.0f), false, full);
     canvases_[i].end = nodes_.size();
   }
+  RecordLayoutInputs(eligible_);
 }
 
 void UISystem::ArrangeVertical(GameObject* go, VerticalLayout& v) {
@@ -254,20 +336,18 @@ void UISystem::Visit(GameObject* go, int parent, int canvas, const UIBounds& par
   n.go = go;
   n.canvas = canvas;
   n.parent = parent;
-  // One pass by type name: the UI types are final, so the name identifies the class, and this
-  // runs for every element every frame (cheaper than a dynamic_cast per type).
+  // One pass by type tag: the UI types are final, so the tag identifies the class.
   VerticalLayout* vertical = nullptr;
-  auto is = [](const char* t, const char* name) { return t == name || (t[0] == name[0] && std::strcmp(t, name) == 0); };
   for (auto& cp : go->components()) {
     Component* c = cp.get();
-    const char* t = c->TypeName();
-    if (!n.rt && is(t, RectTransform::kTypeName)) n.rt = static_cast<RectTransform*>(c);
-    else if (!n.image && is(t, Image::kTypeName)) n.image = static_cast<Image*>(c);
-    else if (!n.text && is(t, Text::kTypeName)) n.text = static_cast<Text*>(c);
-    else if (!n.button && is(t, Button::kTypeName)) n.button = static_cast<Button*>(c);
-    else if (!n.slider && is(t, Slider::kTypeName)) n.slider = static_cast<Slider*>(c);
-    else if (!n.scroll && is(t, ScrollView::kTypeName)) n.scroll = static_cast<ScrollView*>(c);
-    else if (!vertical && is(t, VerticalLayout::kTypeName)) vertical = static_cast<VerticalLayout*>(c);
+    const void* t = c->TypeTag();
+    if (!n.rt && t == &RectTransform::kTypeTag) n.rt = static_cast<RectTransform*>(c);
+    else if (!n.image && t == &Image::kTypeTag) n.image = static_cast<Image*>(c);
+    else if (!n.text && t == &Text::kTypeTag) n.text = static_cast<Text*>(c);
+    else if (!n.button && t == &Button::kTypeTag) n.button = static_cast<Button*>(c);
+    else if (!n.slider && t == &Slider::kTypeTag) n.slider = static_cast<Slider*>(c);
+    else if (!n.scroll && t == &ScrollView::kTypeTag) n.scroll = static_cast<ScrollView*>(c);
+    else if (!vertical && t == &VerticalLayout::kTypeTag) vertical = static_cast<VerticalLayout*>(c);
   }
   if (vertical && vertical->isActiveAndEnabled()) ArrangeVertical(go, *vertical);
 
@@ -301,10 +381,7 @@ void UISystem::Visit(GameObject* go, int parent, int canvas, const UIBounds& par
   n.clip = clip;
   if (n.rt) {
     n.rt->rect = n.rect;
-    UIBounds b = BoundsOf(n.toCanvas, n.rect);
-    Vec2 a = CanvasToScreen(canvas, b.min), z = CanvasToScreen(canvas, b.max);
-    Vec2 c1 = CanvasToScreen(canvas, {b.min.x, b.max.y}), c2 = CanvasToScreen(canvas, {b.max.x, b.min.y});
-    n.rt->screenRect = {glm::min(glm::min(a, z), glm::min(c1, c2)), glm::max(glm::max(a, z), glm::max(c1, c2))};
+    PlaceOnScreen(n);
     n.rt->laidOut = true;
   }
 

@@ -30,6 +30,24 @@ std::unique_ptr<GameObject> Make(const std::string& name, const std::string& id,
   return g;
 }
 
+// Registered behaviours that override only some of the per-frame hooks, one through a base class.
+class OnlyFixed final : public Behaviour {
+  TW_COMPONENT(OnlyFixed)
+ public:
+  void Start() override { gLog.push_back("Start fixed"); }
+  void FixedUpdate() override { gLog.push_back("FixedUpdate fixed"); }
+};
+class LateBase : public Behaviour {
+ public:
+  void LateUpdate() override { gLog.push_back("LateUpdate " + name); }
+  std::string name = "late";
+};
+class LateChild final : public LateBase {
+  TW_COMPONENT(LateChild)
+ public:
+  void Update() override { gLog.push_back("Update " + name); }
+};
+
 }  // namespace
 
 TEST(Lifecycle, CreationForAllThenStartThenUpdates) {
@@ -46,6 +64,28 @@ TEST(Lifecycle, CreationForAllThenStartThenUpdates) {
                                        "OnEnable c", "Start a", "Start b",    "Start c",    "Update a",
                                        "Update b", "Update c"};
   EXPECT_EQ(gLog, expected);
+}
+
+// A frame visits a behaviour only in the hooks it (or a base) overrides, in registration order;
+// Start still runs in registration order for behaviours that become ready in the same frame.
+TEST(Lifecycle, EachHookReachesTheBehavioursThatOverrideItInOrder) {
+  gLog.clear();
+  World w;
+  GameObject* a = w.CreateObject("A");
+  a->AddComponent<OnlyFixed>();
+  GameObject* b = w.CreateObject("B");
+  b->SetActive(false);
+  b->AddComponent<Recorder>("b");
+  GameObject* c = w.CreateObject("C");
+  c->AddComponent<LateChild>()->name = "c";
+  w.Frame(0.001f);  // no fixed step yet
+  b->SetActive(true);  // ready after C, registered before it
+  gLog.clear();
+  w.Frame(0.02f);
+  std::vector<std::string> expected = {"Start b", "FixedUpdate fixed", "Update b", "Update c", "LateUpdate c"};
+  EXPECT_EQ(gLog, expected);
+  EXPECT_EQ(OnlyFixed().UpdatePhases(), kPhaseFixedUpdate);
+  EXPECT_EQ(LateChild().UpdatePhases(), kPhaseUpdate | kPhaseLateUpdate);
 }
 
 TEST(Lifecycle, InactiveObjectAwakesWhenFirstActivatedAndStartsBeforeItsFirstUpdate) {

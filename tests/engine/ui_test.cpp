@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <functional>
 #include <set>
 
 #include "engine/content/Content.h"
@@ -125,6 +126,46 @@ TEST_F(UITest, AnchoredRectsAtTwoWindowSizes) {
       EXPECT_NEAR(r.max.y, want.w, 0.01f);
     }
   }
+}
+
+// A frame lays the UI out again only when something the layout reads changed; each kind of change
+// is seen, and an idle frame or new text costs no layout.
+TEST_F(UITest, LayoutIsRedoneOnlyWhenSomethingItReadsChanged) {
+  GameObject* canvas = MakeCanvas("HUD");
+  GameObject* panel = Element(canvas, "Panel", {});
+  GameObject* label = Element(panel, "Label", {});
+  label->AddComponent<Text>()->text = "12";
+  GameObject* other = Element(canvas, "Other", {});
+  ui->Layout();
+  struct Case {
+    const char* change;
+    std::function<void()> act;
+    bool relayout;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, false},
+      {"text", [&] { label->GetComponent<Text>()->text = "13"; }, false},
+      {"the panel's world place", [&] { canvas->transform().SetPosition({5, 0, 0}); }, false},
+      {"a size", [&] { panel->GetComponent<RectTransform>()->sizeDelta = {300, 40}; }, true},
+      {"an anchored position", [&] { label->GetComponent<RectTransform>()->anchoredPosition = {4, 4}; }, true},
+      {"a local position", [&] { label->transform().SetLocalPosition({1, 2, 0}); }, true},
+      {"an active flag", [&] { other->SetActive(false); }, true},
+      {"a new element", [&] { Element(panel, "New", {}); }, true},
+      {"the screen size", [&] { ui->SetScreenSize({720, 1280}); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    int64_t before = ui->layoutCount();
+    c.act();
+    ui->LateUpdate(world, 1 / 120.0f);
+    EXPECT_EQ(ui->layoutCount() - before, c.relayout ? 1 : 0);
+  }
+  // What the layout gives after all that equals a layout from nothing.
+  Vec2 centre = CentreOf(label);
+  UISystem fresh(world);
+  fresh.SetScreenSize({720, 1280});
+  fresh.Layout();
+  EXPECT_EQ(label->GetComponent<RectTransform>()->screenRect.center(), centre);
 }
 
 TEST_F(UITest, ButtonClicksOnlyWhenReleasedOverItself) {
