@@ -124,15 +124,8 @@ void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
 }
 
 void PhysicsWorld::Refresh() {
-  uint64_t now = Transform::globalVersion();
-  if (!dirty_ && now == seenVersion_) return;
-  seenVersion_ = now;
-  if (!dirty_)
-    for (const Stamp& s : staticStamps_)
-      if (s.transform->version() != s.version) {
-        dirty_ = true;
-        break;
-      }
+  uint64_t now = Transform::watchedMoves();
+  if (now != seenMoves_) dirty_ = true;  // a static collider (or a parent of one) moved
   if (dirty_) Rebuild();
 }
 
@@ -144,24 +137,24 @@ void PhysicsWorld::Rebuild() {
   for (Collider* c : colliders_)
     if (c->isBody()) bodyObjects[c->gameObject()] = true;
   statics_.clear();
-  staticStamps_.clear();
   bodyColliders_.clear();
   for (Collider* c : colliders_) {
     const GameObject* body = nullptr;
     for (const GameObject* g = c->gameObject(); g && !body; g = g->parent())
       if (bodyObjects.count(g)) body = g;
     if (body) {
+      c->transform()->SetWatched(false);
       bodyColliders_.emplace_back(c, body);
       continue;
     }
+    c->transform()->SetWatched(true);
     if (!c->enabled()) continue;  // enabling it again marks the grid dirty
     const WorldShape& s = c->worldShape();
     statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr});
-    staticStamps_.push_back({c->transform(), c->transform()->version()});
   }
   staticGrid_.Build(statics_);
   visitStatic_.assign(statics_.size(), 0);
-  seenVersion_ = Transform::globalVersion();
+  seenMoves_ = Transform::watchedMoves();
 }
 
 // ---------------------------------------------------------------- fixed step

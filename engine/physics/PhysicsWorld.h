@@ -91,10 +91,6 @@ class PhysicsWorld : public WorldSystem {
     void Build(const std::vector<Entry>& entries);
     template <class Fn> void Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const;
   };
-  struct Stamp {
-    const Transform* transform;
-    uint64_t version;
-  };
   struct PairKey {
     uint64_t a, b;
     bool operator==(const PairKey&) const = default;
@@ -133,12 +129,11 @@ class PhysicsWorld : public WorldSystem {
   std::vector<RigidBody*> bodies_;
   bool scanned_ = false;
   bool dirty_ = true;
-  uint64_t seenVersion_ = ~0ull;
+  uint64_t seenMoves_ = ~0ull;
   uint64_t nextPairId_ = 1;
   uint64_t step_ = 0;
 
   std::vector<Entry> statics_;
-  std::vector<Stamp> staticStamps_;
   Grid staticGrid_;
   std::vector<std::pair<Collider*, const GameObject*>> bodyColliders_;
   std::vector<Entry> moving_;
