@@ -15,6 +15,8 @@
 // - Disabling the agent or deactivating its object takes it out of the crowd (it does not move);
 //   coming back puts it where its transform is and it walks on to the destination it had.
 // - Moving the transform from outside (a teleport, a respawn) places the agent there.
+// - The crowd steps beside the frame on a worker, so the transform shows the simulation one frame
+//   late: nextPosition() is where the agent already is.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 

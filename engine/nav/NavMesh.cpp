@@ -9,11 +9,14 @@
 #include <recastnavigation/Recast.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/content/Asset.h"
 #include "engine/content/Registry.h"
@@ -340,13 +343,87 @@ void NavObstacle::OnDestroyComponent() {
 
 // ------------------------------------------------------------------ system
 
+namespace {
+
+// Steps a crowd on its own thread while the main thread gets on with the frame. One job at a time;
+// Join() waits for it. Nothing else touches the crowd while a job runs (every access joins first),
+// so the steps are the same, in the same order, as if they ran inline: runs still repeat exactly.
+class CrowdWorker {
+ public:
+  CrowdWorker() : thread_([this] { Run(); }) {}
+  ~CrowdWorker() {
+    {
+      std::lock_guard lk(m_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void Start(dtCrowd* crowd, float dt, int steps) {
+    std::lock_guard lk(m_);
+    crowd_ = crowd;
+    dt_ = dt;
+    steps_ = steps;
+    busy_ = true;
+    wake_.notify_one();
+  }
+  void Join() {
+    std::unique_lock lk(m_);
+    done_.wait(lk, [&] { return !busy_; });
+  }
+  bool busy() const {
+    std::lock_guard lk(m_);
+    return busy_;
+  }
+  double lastSeconds() const {
+    std::lock_guard lk(m_);
+    return seconds_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lk(m_);
+    for (;;) {
+      wake_.wait(lk, [&] { return stop_ || busy_; });
+      if (stop_) return;
+      dtCrowd* crowd = crowd_;
+      float dt = dt_;
+      int steps = steps_;
+      lk.unlock();
+      auto t0 = std::chrono::steady_clock::now();
+      for (int s = 0; s < steps; ++s) crowd->update(dt, nullptr);
+      double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      lk.lock();
+      seconds_ = took;
+      busy_ = false;
+      done_.notify_all();
+    }
+  }
+
+  mutable std::mutex m_;
+  std::condition_variable wake_, done_;
+  dtCrowd* crowd_ = nullptr;
+  float dt_ = 0;
+  int steps_ = 0;
+  bool busy_ = false, stop_ = false;
+  double seconds_ = 0;
+  std::thread thread_;  // last: runs only once everything above exists
+};
+
+}  // namespace
+
 struct NavMeshSystem::Impl {
   dtNavMesh* nav = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   dtQueryFilter filter;
+  std::unique_ptr<CrowdWorker> worker;  // made with the first crowd step that runs beside the frame
 
+  void Join() {
+    if (worker) worker->Join();
+  }
   void Reset() {
+    Join();
     if (crowd) dtFreeCrowd(crowd);
     if (query) dtFreeNavMeshQuery(query);
     if (nav) dtFreeNavMesh(nav);
@@ -356,6 +433,15 @@ struct NavMeshSystem::Impl {
   }
   ~Impl() { Reset(); }
 };
+
+dtCrowd* NavMeshSystem::Crowd() const {
+  impl_->Join();
+  return impl_->crowd;
+}
+
+void NavMeshSystem::WaitForCrowd() { impl_->Join(); }
+
+double NavMeshSystem::lastCrowdStepSeconds() const { return impl_->worker ? impl_->worker->lastSeconds() : 0; }
 
 NavMeshSystem::NavMeshSystem() : impl_(std::make_unique<Impl>()) {
   impl_->filter.setIncludeFlags(0xffff);
@@ -425,6 +511,8 @@ uint64_t NavMeshSystem::GeometrySignature() const {
 }
 
 void NavMeshSystem::Teardown() {
+  impl_->Join();
+  stepped_ = false;
   for (NavAgent* a : agents_) Unplace(*a);
   impl_->Reset();
 }
@@ -507,7 +595,7 @@ void NavMeshSystem::Register(NavAgent* a) {
   a->system_ = this;
   if (World* w = a->gameObject()->world()) world_ = w;
   agents_.push_back(a);
-  if (impl_->crowd) Place(*a, a->transform()->position());
+  if (Crowd()) Place(*a, a->transform()->position());
 }
 
 void NavMeshSystem::Unregister(NavAgent* a) {
@@ -534,7 +622,7 @@ static dtCrowdAgentParams MakeParams(const NavAgent& a, float maxAgentRadius, bo
 }
 
 void NavMeshSystem::Place(NavAgent& a, const Vec3& at) {
-  if (!impl_->crowd || a.crowdIndex_ >= 0) return;
+  if (!Crowd() || a.crowdIndex_ >= 0) return;
   float pos[3], ext[3], snapped[3];
   V3(pos, at);
   V3(ext, searchExtents);
@@ -543,7 +631,7 @@ void NavMeshSystem::Place(NavAgent& a, const Vec3& at) {
     dtVcopy(pos, snapped);
   bool hold = a.stopped_;
   dtCrowdAgentParams p = MakeParams(a, maxAgentRadius, hold);
-  int idx = impl_->crowd->addAgent(pos, &p);
+  int idx = Crowd()->addAgent(pos, &p);
   if (idx < 0) {
     if (!warnedFull_) log::warn("navigation: the crowd is full ({} agents); '{}' stands still", maxAgents, a.gameObject()->path());
     warnedFull_ = true;
@@ -572,26 +660,26 @@ void NavMeshSystem::Unplace(NavAgent& a) {
     a.remainingCache_ = Remaining(a);
     a.remainingValid_ = true;
   }
-  if (impl_->crowd) impl_->crowd->removeAgent(a.crowdIndex_);
+  if (Crowd()) Crowd()->removeAgent(a.crowdIndex_);
   a.crowdIndex_ = -1;
   a.written_ = false;
 }
 
 void NavMeshSystem::ApplyParams(NavAgent& a, bool force) {
-  if (a.crowdIndex_ < 0 || !impl_->crowd) return;
+  if (a.crowdIndex_ < 0 || !Crowd()) return;
   bool hold = a.stopped_ || a.arrived_;
   const auto& ap = a.applied_;
   if (!force && ap.speed == a.speed && ap.acceleration == a.acceleration && ap.radius == a.radius &&
       ap.height == a.height && ap.hold == hold)
     return;
   dtCrowdAgentParams p = MakeParams(a, maxAgentRadius, hold);
-  impl_->crowd->updateAgentParameters(a.crowdIndex_, &p);
+  Crowd()->updateAgentParameters(a.crowdIndex_, &p);
   a.applied_ = {a.speed, a.acceleration, a.radius, a.height, hold};
 }
 
 void NavMeshSystem::ZeroVelocity(NavAgent& a) {
-  if (a.crowdIndex_ < 0 || !impl_->crowd) return;
-  dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.crowdIndex_);
+  if (a.crowdIndex_ < 0 || !Crowd()) return;
+  dtCrowdAgent* ag = Crowd()->getEditableAgent(a.crowdIndex_);
   dtVset(ag->vel, 0, 0, 0);
   dtVset(ag->nvel, 0, 0, 0);
   dtVset(ag->dvel, 0, 0, 0);
@@ -599,20 +687,20 @@ void NavMeshSystem::ZeroVelocity(NavAgent& a) {
 }
 
 const dtCrowdAgent* NavMeshSystem::CrowdAgentOf(const NavAgent& a) const {
-  if (a.crowdIndex_ < 0 || !impl_->crowd) return nullptr;
-  return impl_->crowd->getAgent(a.crowdIndex_);
+  if (a.crowdIndex_ < 0 || !Crowd()) return nullptr;
+  return Crowd()->getAgent(a.crowdIndex_);
 }
 
 void NavMeshSystem::ResetTarget(NavAgent& a) {
-  if (a.crowdIndex_ < 0 || !impl_->crowd) return;
-  impl_->crowd->resetMoveTarget(a.crowdIndex_);
+  if (a.crowdIndex_ < 0 || !Crowd()) return;
+  Crowd()->resetMoveTarget(a.crowdIndex_);
   ZeroVelocity(a);
   ApplyParams(a, false);
 }
 
 bool NavMeshSystem::Plan(NavAgent& a, const Vec3& want) {
-  if (a.crowdIndex_ < 0 || !impl_->crowd) return false;
-  dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.crowdIndex_);
+  if (a.crowdIndex_ < 0 || !Crowd()) return false;
+  dtCrowdAgent* ag = Crowd()->getEditableAgent(a.crowdIndex_);
   if (!ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING) return false;
   dtNavMeshQuery* q = impl_->query;
   const dtQueryFilter* filter = &impl_->filter;
@@ -667,8 +755,8 @@ bool NavMeshSystem::Plan(NavAgent& a, const Vec3& want) {
 
 float NavMeshSystem::Remaining(const NavAgent& a) const {
   if (!a.hasTarget_) return 0;
-  if (a.remainingValid_ || a.crowdIndex_ < 0 || !impl_->crowd) return a.remainingCache_;
-  const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+  if (a.remainingValid_ || a.crowdIndex_ < 0 || !Crowd()) return a.remainingCache_;
+  const dtCrowdAgent* ag = Crowd()->getAgent(a.crowdIndex_);
   float d = 0;
   if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
     d = 0;
@@ -753,10 +841,11 @@ void NavMeshSystem::Update(World& w, float dt) {
     }
   }
   if (needBuild_) Build(w);
-  dtCrowd* crowd = impl_->crowd;
+  dtCrowd* crowd = Crowd();  // the step started last frame has finished
   if (!crowd) return;
 
-  // Moves made by game code (respawn, teleport) place the agent where it was put.
+  // Moves made by game code (respawn, teleport) place the agent where it was put, before the
+  // last step's result is applied over it.
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavAgent& a = *agents_[i];
     if (a.crowdIndex_ < 0) continue;
@@ -765,15 +854,41 @@ void NavMeshSystem::Update(World& w, float dt) {
       Unplace(a);
       Place(a, pos);
     }
-    ApplyParams(a, false);
   }
+
+  // The result of the last step: transforms, facing, arrivals. `stepDt_` is the frame time that
+  // step covered.
+  if (stepped_) ApplyStep(stepDt_);
+  stepped_ = false;
+
+  for (NavAgent* a : agents_) ApplyParams(*a, false);
 
   if (dt > 0) {
     constexpr float kMaxStep = 1.0f / 30.0f;
     int steps = std::clamp(static_cast<int>(std::ceil(dt / kMaxStep)), 1, 8);
-    for (int s = 0; s < steps; ++s) crowd->update(dt / static_cast<float>(steps), nullptr);
+    float each = dt / static_cast<float>(steps);
+    // Reads of the crowd made before the step have to be read again after it.
+    for (NavAgent* a : agents_) {
+      a->cornersStale_ = false;
+      a->remainingValid_ = false;
+    }
+    if (crowdOnWorker) {
+      if (!impl_->worker) impl_->worker = std::make_unique<CrowdWorker>();
+      impl_->worker->Start(crowd, each, steps);
+    } else {
+      for (int s = 0; s < steps; ++s) crowd->update(each, nullptr);
+    }
+    stepped_ = true;
+    stepDt_ = dt;
+    if (!crowdOnWorker) {
+      ApplyStep(dt);
+      stepped_ = false;
+    }
   }
+}
 
+void NavMeshSystem::ApplyStep(float dt) {
+  dtCrowd* crowd = Crowd();
   for (NavAgent* ap : agents_) {
     NavAgent& a = *ap;
     if (a.crowdIndex_ < 0) continue;

@@ -111,6 +111,16 @@ class NavMeshSystem final : public WorldSystem {
   // Agents currently placed in the crowd.
   int crowdAgentCount() const;
 
+  // The crowd steps on a worker thread beside the rest of the frame: each frame's Update applies
+  // the step started the frame before (transforms, arrivals), then starts the next one. Every read
+  // or change of an agent waits for a running step first, so runs repeat exactly. Off: the step
+  // runs inline and is applied at once.
+  bool crowdOnWorker = true;
+  // Waits until the running step (if any) has finished.
+  void WaitForCrowd();
+  // Wall time of the last step on the worker.
+  double lastCrowdStepSeconds() const;
+
   // Drops every cached mesh (tests that measure a cold build).
   static void ClearCache();
 
@@ -138,6 +148,9 @@ class NavMeshSystem final : public WorldSystem {
   void ResetTarget(NavAgent& a);
   void Teardown();
   bool Build(World& w);
+  // The crowd once no step runs on it (null without a mesh).
+  dtCrowd* Crowd() const;
+  void ApplyStep(float dt);
 
   std::unique_ptr<Impl> impl_;
   World* world_ = nullptr;
@@ -150,6 +163,8 @@ class NavMeshSystem final : public WorldSystem {
   uint64_t pendingSignature_ = 0;
   double pendingSince_ = 0;
   bool warnedFull_ = false;
+  bool stepped_ = false;  // a step ran whose result is not applied yet
+  float stepDt_ = 0;
 };
 
 }  // namespace tw

@@ -91,6 +91,22 @@ TEST(Scenarios, PrefsSurviveRestartAndDumpWritesOneJsonLine) {
   fs::remove(f);
 }
 
+// A headless run is a pure function of its inputs, with the saving writer thread and the crowd
+// worker running beside the frames: the same scenario dumps the same values twice.
+TEST(Scenarios, AHeadlessRunRepeatsExactly) {
+  fs::path f = WriteTemp("repeat.json", R"({"steps": [
+      {"walkTo": "Forest/Tree1", "radius": 1.6, "timeout": 10}, {"wait": 3},
+      {"joystick": [1, 0.4], "seconds": 0.7}, {"wait": 0.5},
+      {"dump": ["field:Player:Transform.position", "field:Player:Transform.rotation", "count:woodPiece",
+                "prefs:woodCoin", "events:AddCoinAction", "events:DestroyStoneAction"]}]})");
+  std::string first, second, err;
+  ASSERT_EQ(RunFile(f, first, err), 0) << err;
+  ASSERT_EQ(RunFile(f, second, err), 0) << err;
+  EXPECT_NE(first.find("Transform.position"), std::string::npos) << first;
+  EXPECT_EQ(first, second);
+  fs::remove(f);
+}
+
 // The command line itself: a failed expect exits 1 with the message on standard error.
 TEST(Scenarios, CommandLineExitCodes) {
   fs::path f = WriteTemp("cli.json", R"({"steps": [{"expect": {"prefs:woodCoin": 3}}]})");

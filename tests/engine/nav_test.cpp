@@ -116,7 +116,7 @@ TEST(NavAgent, StoppingHoldsItInPlaceAndKeepsThePath) {
   ASSERT_TRUE(a->SetDestination(s.goal));
   s.world.Advance(1.0);
   a->SetStopped(true);
-  Vec3 held = Pos(a);
+  Vec3 held = a->nextPosition();  // the transform shows the crowd a frame late
   float remaining = a->remainingDistance();
   s.world.Advance(1.0);
   EXPECT_LT(Distance(Pos(a), held), 1e-4f);
@@ -273,4 +273,36 @@ TEST(NavMesh, NoGroundMeansAgentsStandStill) {
   EXPECT_EQ(Pos(a), Vec3(1, 0, 1));
   EXPECT_FALSE(a->hasPath());
   EXPECT_FALSE(a->Warp(Vec3(3, 0, 3)));
+}
+
+// A crowd stepped on the worker takes exactly the inline crowd's steps, each shown one frame later,
+// and two runs of it are the same to the last bit: headless runs still repeat.
+TEST(NavMesh, CrowdOnTheWorkerRepeatsTheInlineStepsExactly) {
+  auto run = [](bool onWorker) {
+    WallScene s;
+    s.nav->crowdOnWorker = onWorker;
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 24; ++i) {
+      float z = -6.0f + static_cast<float>(i % 12);
+      NavAgent* a = s.Agent("Walker", Vec3(i < 12 ? -8.0f : 8.0f, 0, z));
+      a->SetDestination(Vec3(i < 12 ? 8.0f : -8.0f, 0, -z));  // paths cross around the wall
+      agents.push_back(a);
+    }
+    std::vector<std::vector<Vec3>> frames;
+    for (int f = 0; f < 240; ++f) {
+      s.world.Frame(kFrame);
+      if (f == 120) agents[3]->SetDestination(Vec3(0, 0, 9));  // a change of plan mid-run
+      std::vector<Vec3> at;
+      for (NavAgent* a : agents) at.push_back(Pos(a));
+      frames.push_back(at);
+    }
+    return frames;
+  };
+  auto inlined = run(false), worker = run(true), again = run(true);
+  EXPECT_TRUE(worker == again) << "two runs with the crowd on the worker differ";
+  ASSERT_EQ(worker.size(), inlined.size());
+  // The re-plan above happens after frame 120's step in both runs, so up to there the worker
+  // shows the inline positions a frame late.
+  for (size_t f = 1; f <= 120; ++f) EXPECT_TRUE(worker[f] == inlined[f - 1]) << "frame " << f;
+  EXPECT_GT(Flat(worker.back()[0], worker.front()[0]), 5.0f) << "the agents did not walk";
 }
