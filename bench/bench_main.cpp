@@ -1,3 +1,163 @@
+// Runs the benchmarks and then prints where the frame stands: each measure beside its peer (a
+// library doing the same job) or its floor (a bare loop, the frame budget), all from this one run.
+// Rows whose benchmarks were filtered out show "-".
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Opt = std::optional<double>;
+
+struct Result {
+  double ns = 0;  // time per iteration (real, or manual where the benchmark times itself)
+  std::map<std::string, double> counters;
+};
+
+// The run's name without the timing suffixes benchmark adds ("/manual_time", "/real_time").
+std::string Key(const benchmark::BenchmarkReporter::Run& r) {
+  std::string name = r.benchmark_name();
+  for (std::string suffix : {"/manual_time", "/real_time", "/process_time"}) {
+    size_t at = name.find(suffix);
+    if (at != std::string::npos) name.erase(at, suffix.size());
+  }
+  return name;
+}
+
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, Result> results;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      bool aggregate = r.run_type == Run::RT_Aggregate;
+      if (aggregate && r.aggregate_name != "median") continue;
+      std::string key = Key(r);
+      if (aggregate) {
+        size_t at = key.rfind("_median");
+        if (at != std::string::npos) key.erase(at);
+      }
+      Result res;
+      res.ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      for (auto& [name, c] : r.counters) res.counters[name] = c.value;
+      results[key] = res;  // with repetitions the median aggregate comes last and wins
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  Opt Ns(const std::string& key) const {
+    auto it = results.find(key);
+    if (it == results.end()) return std::nullopt;
+    return it->second.ns;
+  }
+  Opt Counter(const std::string& key, const std::string& name) const {
+    auto it = results.find(key);
+    if (it == results.end()) return std::nullopt;
+    auto c = it->second.counters.find(name);
+    if (c == it->second.counters.end()) return std::nullopt;
+    return c->second;
+  }
+};
+
+std::string Time(Opt ns) {
+  if (!ns) return "-";
+  char buf[48];
+  if (*ns < 1e3)
+    std::snprintf(buf, sizeof buf, "%.1f ns", *ns);
+  else if (*ns < 1e6)
+    std::snprintf(buf, sizeof buf, "%.2f µs", *ns / 1e3);
+  else
+    std::snprintf(buf, sizeof buf, "%.2f ms", *ns / 1e6);
+  return buf;
+}
+
+Opt Quot(Opt a, Opt b) {
+  if (!a || !b || *b <= 0) return std::nullopt;
+  return *a / *b;
+}
+Opt Div(Opt a, double d) { return a ? Opt(*a / d) : std::nullopt; }
+
+std::string Fmt(Opt v, const char* fmt) {
+  if (!v) return "-";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, fmt, *v);
+  return buf;
+}
+
+// A goal met, missed, or not measured.
+std::string Verdict(Opt value, double limit, bool atMost = true) {
+  if (!value) return "-";
+  return (atMost ? *value <= limit : *value >= limit) ? "met" : "MISSED";
+}
+
+void PrintTable(const TableReporter& t) {
+  struct Row {
+    std::string measure, now, peer, ratio, goal, verdict;
+  };
+  std::vector<Row> rows;
+
+  for (int n : {1, 4, 16}) {
+    std::string a = std::to_string(n);
+    Opt raise = t.Ns("BM_Raise/" + a), fn = t.Ns("BM_StdFunctionLoop/" + a), sig = t.Ns("BM_Signals2/" + a);
+    rows.push_back({"event raise, " + a + (n == 1 ? " handler" : " handlers"), Time(raise),
+                    "std::function loop " + Time(fn) + "; Boost.Signals2 " + Time(sig),
+                    Fmt(Quot(raise, fn), "%.2f×") + "; Signals2 " + Fmt(Quot(sig, raise), "%.1f× slower"),
+                    "≤ 1.5× the loop", Verdict(Quot(raise, fn), 1.5)});
+  }
+  {
+    Opt save = t.Ns("BM_PrefFrameSave/1"), autocommit = t.Ns("BM_SqliteAutocommitWrite");
+    rows.push_back({"one saved key + its frame hand-off (main thread)", Time(save),
+                    "SQLite autocommit write (WAL) " + Time(autocommit),
+                    Fmt(Quot(autocommit, save), "%.0f× cheaper"), "≥ 20× cheaper",
+                    Verdict(Quot(autocommit, save), 20, false)});
+  }
+  {
+    Opt save = t.Ns("BM_PrefFrameSave/100");
+    Opt writer = t.Counter("BM_PrefFrameSave/100", "writer_us");
+    rows.push_back({"frame with 100 changed keys (main thread)", Time(save),
+                    "frame budget 250 µs; the writer's commit " + Time(Div(writer, 1e-3)),
+                    Fmt(Quot(save, 250e3), "%.2f× the budget"), "≤ 20 µs", Verdict(save, 20e3)});
+  }
+  {
+    Opt frame = t.Ns("BM_FramePieces/10000"), empty = t.Ns("BM_FramePieces/0");
+    Opt bare = Div(t.Ns("BM_BareVirtualLoop/10000"), 10000);
+    Opt per = frame && empty ? Opt((*frame - *empty) / 10000) : std::nullopt;
+    rows.push_back({"frame with 10,000 live pieces", Time(frame) + " (" + Time(per) + " a piece over " + Time(empty) + ")",
+                    "bare loop of virtual updates " + Time(bare) + " an object", Fmt(Quot(per, bare), "%.2f×"),
+                    "≤ 4× the bare loop", Verdict(Quot(per, bare), 4)});
+  }
+  {
+    Opt small = t.Ns("BM_PhysicsStep/1000"), big = t.Ns("BM_PhysicsStep/10000");
+    rows.push_back({"physics step, 1k → 10k colliders, same density", Time(small) + " → " + Time(big),
+                    "linear would be " + Time(Div(small, 0.1)), Fmt(Quot(big, small), "%.1f× for 10×"), "≤ 11×",
+                    Verdict(Quot(big, small), 11)});
+  }
+  {
+    Opt main = t.Ns("BM_CrowdStep/200/1"), worker = t.Counter("BM_CrowdStep/200/1", "worker_us");
+    rows.push_back({"Detour crowd, 200 agents, crossing paths (main thread)", Time(main),
+                    "frame budget 250 µs; the crowd update itself " + Time(Div(worker, 1e-3)),
+                    Fmt(Quot(main, 250e3), "%.2f× the budget"), "< 100 µs", Verdict(main, 100e3)});
+  }
+
+  std::printf("\n| measure | now | peer or floor in the same run | ratio | goal | |\n|---|---|---|---|---|---|\n");
+  for (auto& r : rows)
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", r.measure.c_str(), r.now.c_str(), r.peer.c_str(),
+                r.ratio.c_str(), r.goal.c_str(), r.verdict.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintTable(reporter);
+  return 0;
+}

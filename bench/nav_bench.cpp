@@ -1,5 +1,10 @@
 // One frame of the navigation crowd: 200 agents walking back and forth across an island with rocks.
+// Timed is what the frame's main thread pays (applying the last step, starting the next); the step
+// itself runs on the crowd's worker beside the rest of the frame, which at 120 fps is far longer,
+// so between timed frames the bench waits for it. Its own time is `worker_us`.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
@@ -43,10 +48,15 @@ static void BM_CrowdStep(benchmark::State& state) {
 
   const float dt = 1.0f / 120.0f;
   int64_t frames = 0;
+  double worker = 0;
   for (auto _ : state) {
     Time::deltaTime = dt;
     Time::unscaledTime += dt;
+    auto t0 = std::chrono::steady_clock::now();
     nav->Update(world, dt);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    nav->WaitForCrowd();
+    worker += nav->lastCrowdStepSeconds();
     if (++frames % 60 == 0)
       for (int i = 0; i < agents; ++i)
         if (list[i]->remainingDistance() < 1.0f) {
@@ -55,5 +65,6 @@ static void BM_CrowdStep(benchmark::State& state) {
         }
   }
   state.counters["agents"] = static_cast<double>(nav->crowdAgentCount());
+  state.counters["worker_us"] = worker * 1e6 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CrowdStep)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdStep)->Args({200, 0})->Args({200, 1})->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "engine/prefs/Prefs.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct BenchSave {
   std::filesystem::path dir;
@@ -25,7 +29,7 @@ struct BenchSave {
 // A store about the size of a late game's: a few thousand keys.
 void Fill(tw::PrefStore& s) {
   for (int i = 0; i < 3000; ++i) s.SetInt("CoinDropCountwood" + std::to_string(i), i);
-  s.Commit();
+  s.Flush();
 }
 
 // One counter write as game code does it in a frame (through the facade, key already saved).
@@ -40,28 +44,68 @@ void BM_PrefSetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefSetInt);
 
-// The end-of-frame commit with N keys changed in the frame.
-void BM_PrefFrameCommit(benchmark::State& state) {
+// What saving a frame with N changed keys costs the main thread: the writes and the end-of-frame
+// hand-off. Between frames the writer commits (the rest of a 120 fps frame is far longer than a
+// commit), which is timed apart as `writer_us`.
+void BM_PrefFrameSave(benchmark::State& state) {
   BenchSave save;
   tw::PrefStore store(save.dir.string());
   Fill(store);
   std::vector<std::string> keys;
   for (int i = 0; i < state.range(0); ++i) keys.push_back("CoinDropCountwood" + std::to_string(i * 7));
   int v = 0;
+  double writer = 0;
   for (auto _ : state) {
     ++v;
+    auto t0 = Clock::now();
     for (auto& k : keys) store.SetInt(k, v);
-    store.Commit();
+    store.Submit();
+    auto t1 = Clock::now();
+    store.Flush();
+    writer += std::chrono::duration<double>(Clock::now() - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
+  state.counters["writer_us"] = writer * 1e6 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PrefFrameCommit)->Arg(1)->Arg(100);
+BENCHMARK(BM_PrefFrameSave)->Arg(1)->Arg(100)->UseManualTime();
 
-void BM_PrefFrameCommitNothingDirty(benchmark::State& state) {
+void BM_PrefFrameSaveNothingDirty(benchmark::State& state) {
   BenchSave save;
   tw::PrefStore store(save.dir.string());
   Fill(store);
-  for (auto _ : state) benchmark::DoNotOptimize(store.Commit());
+  for (auto _ : state) store.Submit();
 }
-BENCHMARK(BM_PrefFrameCommitNothingDirty);
+BENCHMARK(BM_PrefFrameSaveNothingDirty);
+
+// The peer: one key written straight to SQLite in autocommit mode, WAL journal, as a store without
+// a writer thread would pay on the main thread for every change.
+void BM_SqliteAutocommitWrite(benchmark::State& state) {
+  BenchSave save;
+  sqlite3* db = nullptr;
+  std::string file = (save.dir / "peer.sqlite").string();
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+    state.SkipWithError("cannot open sqlite");
+    return;
+  }
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO prefs(key, type, value) VALUES(?1, 0, ?2) "
+                     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                     -1, &st, nullptr);
+  int v = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(st, 1, "Storage0wood", -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, ++v);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteAutocommitWrite);
 
 }  // namespace
