@@ -222,13 +222,14 @@ void PhysicsWorld::FindPairs() {
     ++visitStamp_;
     staticGrid_.Query(e.box, visitStatic_, visitStamp_, [&](uint32_t j) {
       const Entry& o = statics_[j];
-      if (!trigger && !o.collider->isTrigger) return;
+      // Bounds first: they sit in the entry, the trigger flag is one more object away.
+      if (!e.box.Overlaps(o.box) || (!trigger && !o.collider->isTrigger)) return;
       if (Touches(e, o) && o.collider->participating()) found_.emplace_back(e.collider, o.collider);
     });
     movingGrid_.Query(e.box, visitMoving_, visitStamp_, [&](uint32_t j) {
       const Entry& o = moving_[j];
       if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
-      if (!trigger && !o.collider->isTrigger) return;
+      if (!e.box.Overlaps(o.box) || (!trigger && !o.collider->isTrigger)) return;
       if (Touches(e, o)) found_.emplace_back(e.collider, o.collider);
     });
   }
