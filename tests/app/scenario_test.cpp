@@ -95,7 +95,8 @@ TEST(Scenarios, PrefsSurviveRestartAndDumpWritesOneJsonLine) {
 // worker running beside the frames: the same scenario dumps the same values twice.
 TEST(Scenarios, AHeadlessRunRepeatsExactly) {
   fs::path f = WriteTemp("repeat.json", R"({"steps": [
-      {"walkTo": "Forest/Tree1", "radius": 1.6, "timeout": 10}, {"wait": 3},
+      {"prefs": {"start": 1}}, {"wait": 1.5},
+      {"walkTo": "Forest/Tree1", "radius": 1.7, "timeout": 10}, {"wait": 3},
       {"joystick": [1, 0.4], "seconds": 0.7}, {"wait": 0.5},
       {"dump": ["field:Player:Transform.position", "field:Player:Transform.rotation", "count:woodPiece",
                 "prefs:woodCoin", "events:AddCoinAction", "events:DestroyStoneAction"]}]})");
