@@ -4,7 +4,12 @@
 // it. A raise walks the list it read when it began: handlers that subscribe or unsubscribe during
 // a raise change only later raises. A handler whose target object was destroyed without
 // unsubscribing is skipped instead of being called on freed memory.
+//
+// Raises, subscriptions and handlers all run on the main thread, so a raise takes no lock: it
+// loads the list pointer and holds the list by a plain (non-atomic) count while it walks it; a
+// swap that retires the list frees it only once the last raise walking it lets go.
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -24,6 +29,7 @@ class Event {
   constexpr explicit Event(const char* name) : name_(name) {}
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
+  ~Event() { Release(list_.load(std::memory_order_relaxed)); }
 
   template <class T> void Subscribe(T* target, void (T::*method)(Args...)) {
     if (target && method) Add(Make(target, method, true));
@@ -42,17 +48,19 @@ class Event {
   void Raise(Args... args) const {
     if (!count_) count_ = EventStats::Slot(name_);
     ++*count_;
-    std::shared_ptr<const List> snapshot = list_.load(std::memory_order_acquire);
-    if (!snapshot) return;
-    for (const Handler& h : *snapshot) {
+    List* l = list_.load(std::memory_order_acquire);
+    if (!l) return;
+    ++l->holds;  // kept alive while walked, even if a handler swaps it out
+    for (const Handler& h : l->handlers) {
       if (Dead(h)) continue;
       h.call(h, args...);
     }
+    Release(l);
   }
 
   size_t handlerCount() const {
-    auto l = list_.load(std::memory_order_acquire);
-    return l ? l->size() : 0;
+    List* l = list_.load(std::memory_order_acquire);
+    return l ? l->handlers.size() : 0;
   }
   const char* name() const { return name_; }
 
@@ -69,7 +77,11 @@ class Event {
       return target == o.target && *type == *o.type && std::memcmp(method, o.method, kMethodBytes) == 0;
     }
   };
-  using List = std::vector<Handler>;
+  // Never changed once published. `holds`: the event's own hold plus one per raise walking it.
+  struct List {
+    std::vector<Handler> handlers;
+    mutable uint32_t holds = 1;
+  };
 
   // The target is only looked at when subscribing: an unsubscribe may name a target that is gone.
   template <class T> static Handler Make(T* target, void (T::*method)(Args...), bool subscribing) {
@@ -102,45 +114,59 @@ class Event {
   }
 
   static bool Dead(const Handler& h) { return h.life && !h.life->object; }
+  static void Release(const List* l) {
+    if (l && --l->holds == 0) delete l;
+  }
   // The current handlers without those whose target is gone.
-  static std::shared_ptr<List> LiveCopy(const std::shared_ptr<const List>& cur) {
-    auto next = std::make_shared<List>();
+  static List* LiveCopy(const List* cur) {
+    auto* next = new List;
     if (!cur) return next;
-    next->reserve(cur->size() + 1);
-    for (const Handler& h : *cur)
-      if (!Dead(h)) next->push_back(h);
+    next->handlers.reserve(cur->handlers.size() + 1);
+    for (const Handler& h : cur->handlers)
+      if (!Dead(h)) next->handlers.push_back(h);
     return next;
+  }
+  // Publishes `next` if the field still holds `cur`; the retired list goes once no raise walks it.
+  bool Swap(List*& cur, List* next) {
+    if (list_.compare_exchange_weak(cur, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      Release(cur);
+      return true;
+    }
+    delete next;
+    return false;
   }
 
   void Add(Handler h) {
-    std::shared_ptr<const List> cur = list_.load(std::memory_order_acquire);
+    List* cur = list_.load(std::memory_order_acquire);
     for (;;) {
-      auto next = LiveCopy(cur);
-      next->push_back(h);
-      std::shared_ptr<const List> n = std::move(next);
-      if (list_.compare_exchange_weak(cur, n, std::memory_order_acq_rel)) return;
+      List* next = LiveCopy(cur);
+      next->handlers.push_back(h);
+      if (Swap(cur, next)) return;
     }
   }
   void Remove(const Handler& h) {
-    std::shared_ptr<const List> cur = list_.load(std::memory_order_acquire);
+    List* cur = list_.load(std::memory_order_acquire);
     for (;;) {
       if (!cur) return;
-      auto next = LiveCopy(cur);
+      List* next = LiveCopy(cur);
+      auto& v = next->handlers;
       // The most recent copy goes first.
-      for (auto r = next->rbegin(); r != next->rend(); ++r)
+      for (auto r = v.rbegin(); r != v.rend(); ++r)
         if (r->Same(h)) {
-          next->erase(std::next(r).base());
+          v.erase(std::next(r).base());
           break;
         }
-      if (next->size() == cur->size()) return;  // not subscribed: nothing changes
-      std::shared_ptr<const List> n = std::move(next);
-      if (list_.compare_exchange_weak(cur, n, std::memory_order_acq_rel)) return;
+      if (v.size() == cur->handlers.size()) {  // not subscribed: nothing changes
+        delete next;
+        return;
+      }
+      if (Swap(cur, next)) return;
     }
   }
 
   const char* name_;
   mutable int64_t* count_ = nullptr;
-  std::atomic<std::shared_ptr<const List>> list_;
+  std::atomic<List*> list_{nullptr};
 };
 
 }  // namespace tw::game

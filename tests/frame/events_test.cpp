@@ -69,6 +69,29 @@ TEST_F(EventTest, ARaiseDeliversToTheListItStartedWith) {
   EXPECT_EQ(journal, (std::vector<std::string>{"late:2"}));
 }
 
+// One handler removes another (and then itself) during a raise: the removed one still hears that
+// raise, not the next; the list the raise walks outlives being swapped out under it.
+TEST_F(EventTest, AHandlerRemovedDuringARaiseHearsThatRaiseOnly) {
+  Event<int> e("TestAction");
+  Listener victim{"victim"};
+  struct Remover {
+    Event<int>* e;
+    Listener* victim;
+    void Heard(int v) {
+      journal.push_back("remover:" + std::to_string(v));
+      e->Unsubscribe(victim, &Listener::Heard);
+      e->Unsubscribe(this, &Remover::Heard);
+      e->Raise(v + 10);  // a nested raise sees the new, empty list
+    }
+  } remover{&e, &victim};
+  e.Subscribe(&remover, &Remover::Heard);
+  e.Subscribe(&victim, &Listener::Heard);
+  e.Raise(1);
+  e.Raise(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"remover:1", "victim:1"}));
+  EXPECT_EQ(e.handlerCount(), 0u);
+}
+
 TEST_F(EventTest, NestedRaisesAreDeliveredBeforeTheOuterRaiseGoesOn) {
   struct Chain {
     void Outer(int v) {
