@@ -51,6 +51,7 @@ std::string BuildSomethingDropData(ObjectOpenCloseType type, int buildID) {
 }
 std::string BridgeStatue(ObjectOpenCloseType type, int buildID) { return Key("BridgeStatue", type, buildID); }
 std::string StorageStatue() { return "StorageStatue"; }
+std::string BuildDone(ObjectOpenCloseType type, int buildID) { return Key("BuildDone", type, buildID); }
 std::string FirstStartForTaskData() { return "FirstStartForTaskData"; }
 std::string TaskDataNew() { return "TaskDataNew"; }
 std::string TaskLevel() { return "TaskLevel"; }

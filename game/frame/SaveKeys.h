@@ -81,6 +81,8 @@ std::string FirstStartForBuild(ObjectOpenCloseType type, int buildID);
 std::string BuildSomethingDropData(ObjectOpenCloseType type, int buildID);
 std::string BridgeStatue(ObjectOpenCloseType type, int buildID);
 std::string StorageStatue();
+// One build area's own completion (areas of one type share "BuildType").
+std::string BuildDone(ObjectOpenCloseType type, int buildID);
 std::string FirstStartForTaskData();
 std::string TaskDataNew();
 std::string TaskLevel();
