@@ -14,6 +14,7 @@ namespace tw::gl {
   X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                \
   X(PFNGLDEPTHMASKPROC, DepthMask)                                                \
   X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                \
+  X(PFNGLCOLORMASKPROC, ColorMask)                                                \
   X(PFNGLCULLFACEPROC, CullFace)                                                  \
   X(PFNGLFRONTFACEPROC, FrontFace)                                                \
   X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                        \

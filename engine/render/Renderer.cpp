@@ -261,9 +261,11 @@ struct Renderer::Impl {
   std::unordered_map<const UIImage*, UiTexture> uiTextures;
   int64_t frame = 0;
 
-  // Per-frame batches: shadow casters first within each slot so the shadow pass draws a prefix.
+  // Per-frame batches, laid out per slot as [faded casters | casters | others | faded others]:
+  // the shadow pass draws the prefix of casters, the solid pass the middle, the see-through
+  // pass the two ends.
   struct Batch {
-    std::vector<Instance> casters, others;
+    std::vector<Instance> fadedCasters, casters, others, fadedOthers;
   };
   std::array<Batch, kMeshSlots> batches;
   std::vector<Instance> upload;
@@ -506,12 +508,20 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
   // ---- gather instances
   auto gatherStart = std::chrono::steady_clock::now();
   for (auto& b : r.batches) {
+    b.fadedCasters.clear();
     b.casters.clear();
     b.others.clear();
+    b.fadedOthers.clear();
   }
-  auto add = [&](int slot, const Mat4& m, const Color& c, bool casts) {
+  auto add = [&](int slot, const Mat4& m, const Color& c, bool casts, float fade = 1.0f) {
     auto& b = r.batches[slot];
-    (casts ? b.casters : b.others).push_back({m, c.vec()});
+    Vec4 col = c.vec();
+    if (fade < 0.999f) {
+      col.w *= std::max(fade, 0.0f);
+      (casts ? b.fadedCasters : b.fadedOthers).push_back({m, col});
+      return;
+    }
+    (casts ? b.casters : b.others).push_back({m, col});
   };
   if (cam) {
     for (MeshRenderer* mr : MeshRenderer::All()) {
@@ -525,14 +535,14 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
         float body = std::max(e.y - d, 0.0f);
         Mat4 base = mr->transform()->localToWorld() * glm::translate(Mat4(1.0f), mr->offset) *
                     glm::mat4_cast(mr->offsetRotation);
-        add(MeshSlot(PrimitiveShape::cylinder, 0), glm::scale(base, Vec3(e.x, body, e.z)), mr->color, casts);
+        add(MeshSlot(PrimitiveShape::cylinder, 0), glm::scale(base, Vec3(e.x, body, e.z)), mr->color, casts, mr->fade);
         for (float side : {-1.0f, 1.0f})
           add(MeshSlot(PrimitiveShape::sphere, 0),
               glm::scale(glm::translate(base, Vec3(0, side * body * 0.5f, 0)), Vec3(e.x, std::min(d, e.y), e.z)),
-              mr->color, casts);
+              mr->color, casts, mr->fade);
         continue;
       }
-      add(MeshSlot(mr->shape, mr->innerRadius), mr->WorldMatrix(), mr->color, casts);
+      add(MeshSlot(mr->shape, mr->innerRadius), mr->WorldMatrix(), mr->color, casts, mr->fade);
     }
     // Particles: small unlit-looking spheres in their own colours, no shadows.
     for (ParticleEffect* pe : ParticleEffect::All()) {
@@ -554,8 +564,8 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
   for (int s = 0; s < kMeshSlots; ++s) {
     first[s] = r.upload.size();
     auto& b = r.batches[s];
-    r.upload.insert(r.upload.end(), b.casters.begin(), b.casters.end());
-    r.upload.insert(r.upload.end(), b.others.begin(), b.others.end());
+    for (auto* part : {&b.fadedCasters, &b.casters, &b.others, &b.fadedOthers})
+      r.upload.insert(r.upload.end(), part->begin(), part->end());
   }
   gl::BindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
   if (r.upload.size() > r.instanceCapacity) {
@@ -607,7 +617,7 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
     gl::UseProgram(r.shadow.id);
     SetMat(r.shadow, "uLightViewProj", lightViewProj);
     for (int sl = 0; sl < kMeshSlots; ++sl) {
-      auto n = static_cast<GLsizei>(r.batches[sl].casters.size());
+      auto n = static_cast<GLsizei>(r.batches[sl].fadedCasters.size() + r.batches[sl].casters.size());
       if (!n || !r.meshes[sl].count) continue;
       r.BindInstances(r.meshes[sl], first[sl]);
       gl::DrawArraysInstanced(GL_TRIANGLES, 0, r.meshes[sl].count, n);
@@ -671,17 +681,41 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, r.shadowTex);
     gl::Uniform1i(p["uShadow"], 0);
-    for (int sl = 0; sl < kMeshSlots; ++sl) {
-      auto n = static_cast<GLsizei>(r.batches[sl].casters.size() + r.batches[sl].others.size());
-      if (!n || !r.meshes[sl].count) continue;
+    auto drawRange = [&](int sl, size_t start, size_t count) {
+      if (!count || !r.meshes[sl].count) return;
       // The flat plane (the sea, floors) shows from below too.
       if (sl == static_cast<int>(PrimitiveShape::plane)) gl::Disable(GL_CULL_FACE);
-      r.BindInstances(r.meshes[sl], first[sl]);
-      gl::DrawArraysInstanced(GL_TRIANGLES, 0, r.meshes[sl].count, n);
+      r.BindInstances(r.meshes[sl], start);
+      gl::DrawArraysInstanced(GL_TRIANGLES, 0, r.meshes[sl].count, static_cast<GLsizei>(count));
       if (sl == static_cast<int>(PrimitiveShape::plane)) gl::Enable(GL_CULL_FACE);
       ++stats_.drawCalls;
-      stats_.instances += n;
+      stats_.instances += static_cast<int>(count);
+    };
+    for (int sl = 0; sl < kMeshSlots; ++sl) {
+      const auto& b = r.batches[sl];
+      drawRange(sl, first[sl] + b.fadedCasters.size(), b.casters.size() + b.others.size());
     }
+    // See-through shapes over the solid world, hiding nothing behind them. Their depth goes in
+    // first so only the nearest surface of each blends: a faded tree shows as one veil, not as
+    // every cone inside it.
+    auto drawFaded = [&] {
+      for (int sl = 0; sl < kMeshSlots; ++sl) {
+        const auto& b = r.batches[sl];
+        drawRange(sl, first[sl], b.fadedCasters.size());
+        drawRange(sl, first[sl] + b.fadedCasters.size() + b.casters.size() + b.others.size(), b.fadedOthers.size());
+      }
+    };
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawFaded();
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    gl::DepthFunc(GL_EQUAL);
+    drawFaded();
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     gl::FrontFace(GL_CCW);
   }

@@ -22,6 +22,7 @@ void PackManager::Reflect(Fields& f) {
   f("_mainBackPackDataSO", _mainBackPackDataSO)("_packSizeText", _packSizeText)("_sellItemCountText", _sellItemCountText);
   f("_sellItemCount", _sellItemCount)("_soSharer", _soSharer)("_inProcess", _inProcess)("_trashUI", _trashUI);
   f("stoneTypesForTexts", stoneTypesForTexts)("exchangeDataList", exchangeDataList)("selectedStonety", selectedStonety);
+  f("_trashLabelText", _trashLabelText);
   f.Method("SetTheValues", this, &PackManager::SetTheValues);
   f.Method("SliderAction", this, &PackManager::SliderAction);
   f.Method("SellSelectedItem", this, &PackManager::SellSelectedItem);
@@ -48,6 +49,24 @@ StoneType PackManager::TypeFromName(const std::string& name) {
   for (auto& [n, t] : table)
     if (name == n) return t;
   return StoneType::not_;
+}
+
+std::string PackManager::TrashLabel(StoneType type, int count) {
+  struct Words {
+    StoneType type;
+    const char *one, *many;
+  };
+  static const Words table[] = {
+      {StoneType::wood, "wood", "wood"},         {StoneType::stone, "stone", "stone"},
+      {StoneType::metal, "metal", "metal"},      {StoneType::gold, "gold", "gold"},
+      {StoneType::woodblock, "block", "blocks"}, {StoneType::amatis, "amatis", "amatis"},
+      {StoneType::azure, "azure", "azure"},      {StoneType::oldtree, "old wood", "old wood"},
+      {StoneType::arrow, "arrow", "arrows"},
+  };
+  std::string name = "of it";
+  for (const Words& w : table)
+    if (w.type == type) name = count == 1 ? w.one : w.many;
+  return "Throw away " + std::to_string(count) + " " + name;
 }
 
 void PackManager::TakeAssets() {
@@ -177,6 +196,7 @@ void PackManager::SellItemButtonGeneral(const std::string& type) {
   if (next)
     if (GameObject* ui = next->mainUI.get()) Tweens::Scale(ui->transformPtr(), 1.2f, 0.5f).SetEase(Ease::OutCubic);
   if (_sellItemCountText) _sellItemCountText->text = std::to_string(Count(t));
+  if (_trashLabelText) _trashLabelText->text = TrashLabel(t, Count(t));
   if (GameObject* trash = _trashUI.get()) trash->SetActive(true);
 }
 
@@ -186,6 +206,7 @@ void PackManager::ClearSelection() {
       Tweens::Scale(ui->transformPtr(), 1.0f, 0.15f).SetEase(Ease::InCubic);
   exchangeDataForPackSell = nullptr;
   if (_sellItemCountText) _sellItemCountText->text = "";
+  if (_trashLabelText) _trashLabelText->text = "";
   selectedStonety = StoneType::not_;
   if (GameObject* trash = _trashUI.get()) trash->SetActive(false);
 }
@@ -220,6 +241,8 @@ Sequence PackManager::RefreshRowLater(StoneType type) {
   if (!gameObject()->activeInHierarchy()) co_return;
   for (StoneTypesForText& row : stoneTypesForTexts)
     if (row.stoneType == type && row.counterText) row.counterText->text = std::to_string(Count(type));
+  // The trash button keeps saying what a press will do.
+  if (type == selectedStonety && _trashLabelText) _trashLabelText->text = TrashLabel(type, Count(type));
   ShowPackSize();
 }
 

@@ -57,6 +57,8 @@ class PackManager : public Behaviour {
   std::vector<ExchangeDataForPackSell> exchangeDataList;
   ExchangeDataForPackSell* exchangeDataForPackSell = nullptr;
   StoneType selectedStonety = StoneType::not_;
+  // The trash button's words: what a press will throw away ("Throw away 7 gold").
+  ObjectRef<Text> _trashLabelText;
 
   void Reflect(Fields& f) override;
   void Validate(ContentIssues& issues) const override;
@@ -81,6 +83,8 @@ class PackManager : public Behaviour {
 
   // "wood" -> wood ...; any name outside the panel's list is `not`.
   static StoneType TypeFromName(const std::string& name);
+  // "Throw away 7 gold", "Throw away 1 arrow".
+  static std::string TrashLabel(StoneType type, int count);
 
  private:
   void TakeAssets();

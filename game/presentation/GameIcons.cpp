@@ -306,6 +306,19 @@ const IconAtlas::Recipe kIcons[] = {
        p.Bar(0.5f, 0.5f, 0.52f, 0.13f, 45, kWhite);
        p.Bar(0.5f, 0.5f, 0.52f, 0.13f, -45, kWhite);
      }},
+    // White, so a button's colour tints them.
+    {"bin", true,
+     [](Painter& p) {
+       p.RoundRect(0.38f, 0.10f, 0.62f, 0.22f, 0.04f, kWhite);
+       p.RoundRect(0.16f, 0.19f, 0.84f, 0.29f, 0.04f, kWhite);
+       p.Poly({{0.22f, 0.34f}, {0.78f, 0.34f}, {0.72f, 0.92f}, {0.28f, 0.92f}}, kWhite);
+       for (float x : {0.38f, 0.50f, 0.62f}) p.Line(x, 0.44f, x, 0.82f, 0.05f, Shade(kWhite, 0.62f));
+     }},
+    {"cross", true,
+     [](Painter& p) {
+       p.Bar(0.5f, 0.5f, 0.70f, 0.16f, 45, kWhite);
+       p.Bar(0.5f, 0.5f, 0.70f, 0.16f, -45, kWhite);
+     }},
     {"lock", true,
      [](Painter& p) {
        p.Ring(0.5f, 0.38f, 0.14f, 0.22f, kSteelDark);

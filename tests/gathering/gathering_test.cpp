@@ -489,6 +489,28 @@ TEST_F(PackPanelTest, TheTrashEmptiesTheSelectedTypeOneUnitAtATime) {
   EXPECT_EQ(PackManager::TypeFromName("customCoin1"), StoneType::not_);
 }
 
+TEST_F(PackPanelTest, TheTrashButtonSaysWhatAPressWillThrowAway) {
+  struct Case {
+    StoneType type;
+    int count;
+    const char* words;
+  } cases[] = {{StoneType::gold, 7, "Throw away 7 gold"},
+               {StoneType::arrow, 1, "Throw away 1 arrow"},
+               {StoneType::woodblock, 3, "Throw away 3 blocks"},
+               {StoneType::oldtree, 2, "Throw away 2 old wood"}};
+  for (const Case& c : cases) EXPECT_EQ(PackManager::TrashLabel(c.type, c.count), c.words);
+
+  panel_->_trashLabelText = world_->CreateObject("TrashLabel", panel_->transform())->AddComponent<Text>();
+  panel_->SellItemButtonGeneral("wood");
+  EXPECT_EQ(panel_->_trashLabelText->text, "Throw away 12 wood");
+  EventManager::AddCoinAction(StoneType::wood, 2);  // gathered while the panel is open
+  world_->Advance(0.1);
+  EXPECT_EQ(panel_->_trashLabelText->text, "Throw away 14 wood");
+  panel_->SellSelectedItemData();
+  EXPECT_EQ(drops_.seen.size(), 14u);
+  EXPECT_EQ(panel_->_trashLabelText->text, "");
+}
+
 TEST_F(GatheringTest, APlayerStayingInTheZoneIsToldEveryStepAndTheNodeShakesOnce) {
   StoneArea* n = GrownTree();
   int64_t before = Raises("DiggingAction");

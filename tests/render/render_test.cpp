@@ -198,6 +198,35 @@ TEST_F(RenderMainScene, RunTimeChangesShowInTheNextFrame) {
   }
 }
 
+TEST_F(RenderMainScene, AFadedShapeShowsWhatStandsBehindItThroughOneVeil) {
+  GameObject* cam = world_->Find("Main Camera");
+  Vec3 camPos = cam->transform().position();
+  Vec3 fwd = cam->transform().forward();
+  auto slab = [&](const char* name, float ahead, Color c) {
+    GameObject* g = world_->CreateObject(name);
+    g->transform().SetPosition(camPos + fwd * ahead);
+    g->transform().SetRotation(cam->transform().rotation());
+    auto* mr = g->AddComponent<MeshRenderer>();
+    mr->size = Vec3(3, 3, 0.2f);
+    mr->color = c;
+    mr->castShadows = false;
+    return mr;
+  };
+  slab("Back", 9, Color(1, 0, 0, 1));
+  MeshRenderer* front = slab("Front", 5, Color(0, 0, 1, 1));
+  MeshRenderer* inner = slab("Inner", 5.5f, Color(0, 1, 0, 1));  // inside the same faded thing
+  Draw();
+  Rgb solid = At(kW / 2, kH / 2);
+  EXPECT_TRUE(solid.b > 150 && solid.r < 60) << solid.r << "," << solid.g << "," << solid.b;
+  front->fade = 0.3f;
+  inner->fade = 0.3f;
+  Draw();
+  Rgb seen = At(kW / 2, kH / 2);
+  EXPECT_GT(seen.r, 100) << "the red slab behind shows through";
+  EXPECT_GT(seen.b, 20) << "the faded slab still shows";
+  EXPECT_LT(seen.g, 30) << "only the nearest faded surface blends, not the one inside it";
+}
+
 TEST_F(RenderMainScene, WorldCanvasDrawsInTheViewBehindNearerGeometry) {
   // A panel standing on the grass in the middle of the view, facing the camera.
   Draw();

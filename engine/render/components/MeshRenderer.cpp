@@ -38,7 +38,7 @@ bool MeshRenderer::ShouldDraw() const { return visible && gameObject()->activeIn
 
 void MeshRenderer::Reflect(Fields& f) {
   f("shape", shape)("size", size)("radius", radius)("height", height)("innerRadius", innerRadius)("offset", offset)(
-      "offsetRotation", offsetRotation)("color", color)("castShadows", castShadows)("visible", visible);
+      "offsetRotation", offsetRotation)("color", color)("castShadows", castShadows)("visible", visible)("fade", fade);
   f.Method("SetColor", this, &MeshRenderer::SetColor);
 }
 
@@ -47,6 +47,7 @@ void MeshRenderer::Validate(ContentIssues& issues) const {
   if (radius < 0 || height < 0) issues.Error("MeshRenderer", "expected a radius and height of 0 or more");
   if (innerRadius < 0 || innerRadius >= 1)
     issues.Error("MeshRenderer.innerRadius", "expected a fraction of the outer radius from 0 to below 1");
+  if (!(fade >= 0 && fade <= 1)) issues.Error("MeshRenderer.fade", "expected an opacity from 0 to 1");
 }
 
 TW_REGISTER_COMPONENT(MeshRenderer);

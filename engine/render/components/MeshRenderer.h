@@ -35,6 +35,9 @@ class MeshRenderer final : public Component {
   Color color = Color::White();
   bool castShadows = true;
   bool visible = true;
+  // Opacity on top of the colour's own, set at run time (see OcclusionFader); below 1 the shape
+  // draws see-through after the solid world.
+  float fade = 1;
 
   void SetColor(const Color& c) { color = c; }
   // Extents of the shape in the object's space after `radius` and `height`.

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/OcclusionFader.h"
+#include "engine/render/components/OrbitMotion.h"
+
+using namespace tw;
+
+namespace {
+
+// A camera at (-10, 5, 0) keeps a target at the origin in sight; things stand around the line.
+class Occlusion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameObject* cam = world.CreateObject("Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>();
+    cam->transformPtr()->SetPosition({-10, 5, 0});
+    target = world.CreateObject("Target");
+    Shape(target, PrimitiveShape::capsule, {0.8f, 2, 0.8f})->offset = {0, 1, 0};
+    fader = cam->AddComponent<OcclusionFader>();
+    fader->target = target->transformPtr();
+  }
+  MeshRenderer* Shape(GameObject* g, PrimitiveShape s, Vec3 size) {
+    auto* mr = g->AddComponent<MeshRenderer>();
+    mr->shape = s;
+    mr->size = size;
+    return mr;
+  }
+  MeshRenderer* Thing(const std::string& name, Vec3 at, Vec3 size, GameObject* parent = nullptr,
+                      PrimitiveShape s = PrimitiveShape::box) {
+    GameObject* g = world.CreateObject(name, parent ? parent->transformPtr() : nullptr);
+    g->transformPtr()->SetPosition(at);
+    return Shape(g, s, size);
+  }
+  World world;
+  GameObject* target = nullptr;
+  OcclusionFader* fader = nullptr;
+};
+
+TEST_F(Occlusion, WhatStandsInTheLineOfSightFadesAsOneThingAndNothingElse) {
+  GameObject* house = world.CreateObject("House");
+  MeshRenderer* wall = Thing("Wall", {-5, 1.5f, 0}, {1, 4, 4}, house);
+  MeshRenderer* roof = Thing("Roof", {-5, 5.5f, 0}, {3, 1.5f, 5}, house, PrimitiveShape::cone);
+  GameObject* town = world.CreateObject("Town");
+  MeshRenderer* hut = Thing("Hut", {-3, 1, 0.2f}, {1, 2, 1}, town);
+  MeshRenderer* farHut = Thing("FarHut", {-3, 1, 30}, {1, 2, 1}, town);
+  struct Case {
+    const char* what;
+    MeshRenderer* mr;
+    bool fades;
+  } cases[] = {
+      {"the wall across the line", wall, true},
+      {"the roof of the same house, off the line", roof, true},
+      {"a hut on the line inside a spread-out group", hut, true},
+      {"that group's far hut", farHut, false},
+      {"a box beside the line", Thing("Aside", {-5, 1, 6}, {1, 2, 1}), false},
+      {"a box behind the target", Thing("Behind", {3, 1, 0}, {1, 2, 1}), false},
+      {"the ground under it all", Thing("Ground", {0, -1, 0}, {90, 2, 70}), false},
+      {"a pebble flying through the line", Thing("Pebble", {-6, 3, 0}, {0.2f, 0.2f, 0.2f}), false},
+      {"the target itself", target->GetComponent<MeshRenderer>(), false},
+  };
+  world.Advance(0.1);
+  for (auto& c : cases) {
+    if (c.fades) {
+      EXPECT_LT(c.mr->fade, 0.9f) << c.what << ": starts fading at once";
+      EXPECT_GT(c.mr->fade, 0.35f) << c.what << ": and does not jump";
+    } else {
+      EXPECT_EQ(c.mr->fade, 1.0f) << c.what;
+    }
+  }
+  world.Advance(0.5);
+  for (auto& c : cases) EXPECT_NEAR(c.mr->fade, c.fades ? fader->fadedAlpha : 1.0f, 1e-4f) << c.what;
+
+  // Out of the way again: back to solid, smoothly.
+  house->transformPtr()->SetPosition({0, 0, 20});
+  world.Advance(0.1);
+  EXPECT_GT(wall->fade, 0.35f);
+  EXPECT_LT(wall->fade, 1.0f);
+  world.Advance(0.5);
+  EXPECT_EQ(wall->fade, 1.0f);
+  EXPECT_EQ(roof->fade, 1.0f);
+  EXPECT_NEAR(hut->fade, fader->fadedAlpha, 1e-4f);
+}
+
+TEST_F(Occlusion, ABlockerDestroyedOrAFaderTurnedOffLeavesNothingHalfFaded) {
+  MeshRenderer* wall = Thing("Wall", {-5, 1.5f, 0}, {1, 4, 4});
+  MeshRenderer* post = Thing("Post", {-2, 1, 0}, {0.6f, 2, 0.6f});
+  world.Advance(0.5);
+  ASSERT_LT(wall->fade, 1.0f);
+  world.Destroy(wall->gameObject());
+  world.Advance(0.2);  // the fader forgets it without touching freed memory
+  EXPECT_LT(post->fade, 1.0f);
+  fader->SetEnabled(false);
+  EXPECT_EQ(post->fade, 1.0f);
+}
+
+TEST(Orbit, CirclesTheCentreAtItsRadiusAndHeightLookingAtIt) {
+  World world;
+  GameObject* g = world.CreateObject("Cam");
+  auto* orbit = g->AddComponent<OrbitMotion>();
+  orbit->centre = {5, 0, -3};
+  orbit->radius = 20;
+  orbit->height = 10;
+  orbit->degreesPerSecond = 90;
+  orbit->startAngle = 0;
+  orbit->Place();
+  Vec3 start = g->transformPtr()->position();
+  world.Advance(1.0);
+  Vec3 p = g->transformPtr()->position();
+  EXPECT_NEAR(glm::length(Vec2(p.x - 5, p.z + 3)), 20, 1e-3f);
+  EXPECT_NEAR(p.y, 10, 1e-4f);
+  EXPECT_NEAR(glm::dot(Vec2(p.x - 5, p.z + 3), Vec2(start.x - 5, start.z + 3)), 0, 0.5f) << "a quarter turn";
+  Vec3 towards = glm::normalize(Vec3(5, 0, -3) - p);
+  EXPECT_NEAR(glm::dot(g->transformPtr()->forward(), towards), 1, 1e-4f);
+}
+
+}  // namespace
