@@ -526,7 +526,7 @@ TEST(TitleScreen, PlayButtonLoadsTheIsland) {
     w.Frame(1 / 120.0f);
     ASSERT_FALSE(UIFrame::Current().canvases.empty());
     // The title fits its line, and everything on the title screen lies within the window.
-    auto* title = w.Find("TitleCanvas/Title");
+    auto* title = w.Find("TitleCanvas/Sign/Title");
     EXPECT_LE(title->GetComponent<Text>()->PreferredSize().x, title->GetComponent<RectTransform>()->rect.size().x);
     for (auto& v : UIFrame::Current().canvases[0].list.vertices) {
       EXPECT_GE(v.pos.x, -0.5f);
