@@ -9,6 +9,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/OcclusionFader.h"
 
 namespace {
 
@@ -61,5 +62,22 @@ void BM_RenderMainScene(benchmark::State& state) {
   state.counters["instances"] = f.renderer.stats().instances;
 }
 BENCHMARK(BM_RenderMainScene)->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The camera's line-of-sight test over every renderer of the island, once per frame (no GL).
+void BM_OcclusionFaderMainScene(benchmark::State& state) {
+  tw::ContentDB db(std::string(TW_SOURCE_DIR) + "/data");
+  db.Load();
+  tw::World world;
+  db.LoadScene(world, "MainScene");
+  world.Advance(0.1);
+  std::vector<tw::OcclusionFader*> faders = world.FindObjectsOfType<tw::OcclusionFader>();
+  if (faders.empty()) {
+    state.SkipWithError("the island has no occlusion fader");
+    return;
+  }
+  for (auto _ : state) faders[0]->LateUpdate();
+  state.counters["renderers"] = static_cast<double>(tw::MeshRenderer::All().size());
+}
+BENCHMARK(BM_OcclusionFaderMainScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

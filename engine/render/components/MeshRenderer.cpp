@@ -1,5 +1,7 @@
 #include "engine/render/components/MeshRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/content/Asset.h"
@@ -33,6 +35,20 @@ Mat4 MeshRenderer::ShapeMatrix() const {
 }
 
 Mat4 MeshRenderer::WorldMatrix() const { return transform()->localToWorld() * ShapeMatrix(); }
+
+Vec4 MeshRenderer::WorldSphere() const {
+  const Transform* t = transform();
+  Vec3 e = Extents();
+  if (t->version() == sphereVersion_ && e == sphereExtents_ && offset == sphereOffset_) return sphere_;
+  const Mat4& l = t->localToWorld();
+  float scale = std::sqrt(std::max({glm::dot(Vec3(l[0]), Vec3(l[0])), glm::dot(Vec3(l[1]), Vec3(l[1])),
+                                    glm::dot(Vec3(l[2]), Vec3(l[2]))}));
+  sphere_ = Vec4(Vec3(l * Vec4(offset, 1)), 0.5f * glm::length(e) * scale);
+  sphereVersion_ = t->version();
+  sphereExtents_ = e;
+  sphereOffset_ = offset;
+  return sphere_;
+}
 
 bool MeshRenderer::ShouldDraw() const { return visible && gameObject()->activeInHierarchy(); }
 

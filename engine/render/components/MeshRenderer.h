@@ -1,6 +1,7 @@
 #pragma once
 // A flat-coloured low-poly primitive drawn at its object's transform.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "engine/content/Fields.h"
@@ -48,6 +49,9 @@ class MeshRenderer final : public Component {
   Mat4 WorldMatrix() const;
   // Drawn this frame: visible and the object active in the hierarchy.
   bool ShouldDraw() const;
+  // A sphere around the shape in the world (centre, radius), worked out again only after the
+  // object or its shape changed.
+  Vec4 WorldSphere() const;
 
   void Reflect(Fields& f) override;
   void Validate(ContentIssues& issues) const override;
@@ -57,6 +61,9 @@ class MeshRenderer final : public Component {
  private:
   friend class InstanceList<MeshRenderer>;
   size_t listSlot_ = static_cast<size_t>(-1);
+  mutable uint64_t sphereVersion_ = ~uint64_t{0};
+  mutable Vec3 sphereExtents_{-1}, sphereOffset_{0};
+  mutable Vec4 sphere_{0};
 };
 
 }  // namespace tw

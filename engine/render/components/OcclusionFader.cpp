@@ -15,17 +15,6 @@ namespace tw {
 
 namespace {
 
-// Bounding sphere of a renderer's shape in the world.
-struct Bounds {
-  Vec3 centre;
-  float radius;
-};
-
-Bounds SphereOf(const Mat4& w) {
-  float r2 = glm::dot(Vec3(w[0]), Vec3(w[0])) + glm::dot(Vec3(w[1]), Vec3(w[1])) + glm::dot(Vec3(w[2]), Vec3(w[2]));
-  return {Vec3(w[3]), 0.5f * std::sqrt(r2)};
-}
-
 float SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
   Vec3 ab = b - a;
   float len2 = glm::dot(ab, ab);
@@ -79,14 +68,14 @@ void OcclusionFader::Blockers(const Vec3& from, const Vec3& to, std::vector<Mesh
   out.clear();
   const Transform* keep = target.get();
   for (MeshRenderer* mr : MeshRenderer::All()) {
-    if (!Drawn(mr, world())) continue;
-    Mat4 w = mr->WorldMatrix();
-    Bounds s = SphereOf(w);
-    float size = 2 * s.radius;
+    // Cheap tests first: the cached sphere, then whether it is drawn at all.
+    Vec4 sphere = mr->WorldSphere();
+    float size = 2 * sphere.w;
     if (size > ignoreLargerThan || size < ignoreSmallerThan) continue;
-    if (SegmentDistance(s.centre, from, to) > s.radius + radius) continue;
+    if (SegmentDistance(Vec3(sphere), from, to) > sphere.w + radius) continue;
+    if (!Drawn(mr, world())) continue;
     if (keep && (mr->transform() == keep || mr->transform()->IsChildOf(keep))) continue;
-    if (!SegmentHitsBox(w, from, to, radius)) continue;
+    if (!SegmentHitsBox(mr->WorldMatrix(), from, to, radius)) continue;
     if (std::find(out.begin(), out.end(), mr) != out.end()) continue;
     // The group: everything under the parent, when that is one small thing without the target.
     Transform* parent = mr->transform()->parent();
@@ -95,9 +84,9 @@ void OcclusionFader::Blockers(const Vec3& from, const Vec3& to, std::vector<Mesh
       group = parent->gameObject()->GetComponentsInChildren<MeshRenderer>();
       Vec3 lo(1e30f), hi(-1e30f);
       for (MeshRenderer* m : group) {
-        Bounds b = SphereOf(m->WorldMatrix());
-        lo = glm::min(lo, b.centre - Vec3(b.radius));
-        hi = glm::max(hi, b.centre + Vec3(b.radius));
+        Vec4 b = m->WorldSphere();
+        lo = glm::min(lo, Vec3(b) - Vec3(b.w));
+        hi = glm::max(hi, Vec3(b) + Vec3(b.w));
       }
       if (group.empty() || std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) > maxGroupSize) group.clear();
     }
