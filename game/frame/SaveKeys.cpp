@@ -34,6 +34,7 @@ std::string Storage(int storageID, StoneType type) { return Key("Storage", stora
 std::string CreatedArrowCount(int levelID) { return Key("CreatedArrowCount", levelID); }
 std::string ProductionArrowCount(int benchID) { return Key("ProductionArrowCount", benchID); }
 std::string ArrowTrainCount(int towerID) { return Key("ArrowTrainCount", towerID); }
+std::string ArrowTrainCount(int towerID, int trainID) { return Key("ArrowTrainCount", towerID, "Train", trainID); }
 std::string FirstNpcSpawnStatue() { return "FirstNpcSpawnStatue"; }
 std::string TowerState(int towerID) { return Key("TowerState", towerID); }
 std::string TowerMemeber(int towerID) { return Key("TowerMemeber", towerID); }

@@ -67,6 +67,8 @@ std::string Storage(int storageID, StoneType type);
 std::string CreatedArrowCount(int levelID);
 std::string ProductionArrowCount(int benchID);
 std::string ArrowTrainCount(int towerID);
+// A later train of the same tower keeps its own load: "ArrowTrainCount" + towerID + "Train" + trainID.
+std::string ArrowTrainCount(int towerID, int trainID);
 std::string FirstNpcSpawnStatue();
 std::string TowerState(int towerID);
 std::string TowerMemeber(int towerID);
