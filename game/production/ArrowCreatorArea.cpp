@@ -55,7 +55,7 @@ void ArrowCreatorArea::Reflect(Fields& f) {
   f("_uiTransform", _uiTransform)("_canEfforButton", _canEfforButton)("_canCovertAllButton", _canCovertAllButton);
   f("_rayCastObject", _rayCastObject)("_takeValueCounter", _takeValueCounter)("_arrowCountToCreate", _arrowCountToCreate);
   f("playerInside", playerInside)("_playerInsideTakeCoin", _playerInsideTakeCoin)("helperInside", helperInside);
-  f("flag", flag);
+  f("flag", flag)("_stackPile", _stackPile)("_arrowsPerPile", _arrowsPerPile);
 }
 
 void ArrowCreatorArea::Validate(ContentIssues& issues) const {
@@ -163,7 +163,12 @@ void ArrowCreatorArea::ResetRecipeDisplay(bool clearDropped) {
   }
 }
 
-void ArrowCreatorArea::ShowStack() { SetText(_canTakeValueText, std::to_string(_takeValueCounter)); }
+void ArrowCreatorArea::ShowStack() {
+  SetText(_canTakeValueText, std::to_string(_takeValueCounter));
+  int per = std::max(_arrowsPerPile, 1);
+  for (size_t k = 0; k < _stackPile.size(); ++k)
+    if (GameObject* g = _stackPile[k].get()) g->SetActive(_takeValueCounter > static_cast<int>(k) * per);
+}
 
 void ArrowCreatorArea::Update() {
   GameObject* badge = _canTakeValueImage.get();

@@ -78,6 +78,9 @@ class ArrowCreatorArea : public Behaviour {
   ObjectRef<GameObject> _canEfforButton;
   ObjectRef<GameObject> _canCovertAllButton;
   ObjectRef<GameObject> _rayCastObject;
+  // The visible pile: bundle k shows while the stack holds more than k * _arrowsPerPile arrows.
+  std::vector<ObjectRef<GameObject>> _stackPile;
+  int _arrowsPerPile = 5;
 
   int _takeValueCounter = 0;    // arrows on the stack
   int _arrowCountToCreate = 0;  // arrows ordered, not yet made
