@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Tween.h"
+#include "game/defence/TowerController.h"
 #include "game/frame/ApplicationOpenCloseAction.h"
 #include "game/frame/BackPackDataSO.h"
 #include "game/frame/EventManager.h"
@@ -168,10 +169,9 @@ int GameManager::ArrowsOfTowers(std::initializer_list<int> ids) const {
   for (const ObjectRef<GameObject>& ref : _allTowerControllerList) {
     GameObject* g = ref.get();
     if (!g || !g->activeInHierarchy()) continue;
-    Component* tower = g->GetComponentByTypeName("TowerController");
-    Json id;
-    if (!tower || !ReadField(*tower, "towerID", id) || !id.is_number_integer()) continue;
-    const int towerID = id.get<int>();
+    auto* tower = g->GetComponent<TowerController>();
+    if (!tower || !tower->_mainTowerDataSO) continue;
+    const int towerID = tower->_mainTowerDataSO->towerID;
     if (std::find(ids.begin(), ids.end(), towerID) == ids.end()) continue;
     // The tower saves its stock whenever it changes; before its first change the data asset holds it.
     int held = 0;
