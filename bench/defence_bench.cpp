@@ -20,6 +20,7 @@
 #include "game/defence/NPCHealthManager.h"
 #include "game/defence/TowerController.h"
 #include "game/frame/EnemyListSO.h"
+#include "game/frame/NPCData.h"
 #include "game/frame/TowerDataSO.h"
 
 using namespace tw;
@@ -34,6 +35,16 @@ ContentDB& Content() {
     return d;
   }();
   return *db;
+}
+
+// Enemies that never die.
+NPCData& Sturdy() {
+  static NPCData d = [] {
+    NPCData n;
+    n.healthValue = 1e9f;
+    return n;
+  }();
+  return d;
 }
 
 // The three towers of the home island with every archer on duty, their stocks never running
@@ -84,8 +95,8 @@ struct Battle {
       auto* c = g->AddComponent<SphereCollider>();
       c->radius = 0.6f;
       c->center = Vec3(0, 1, 0);
-      g->AddComponent<NPCController>();
-      g->AddComponent<NPCHealthManager>()->_currentHelth = 1e9f;
+      g->AddComponent<NPCController>()->_npcDataSO = &Sturdy();
+      g->AddComponent<NPCHealthManager>();
       g->SetActive(true);
     }
     world->Advance(2.0);  // zones grown, enemies listed, archers shooting
@@ -119,7 +130,8 @@ static void BM_ArcherShot(benchmark::State& state) {
     GameObject* g = b.world->CreateObject("Enemy");
     g->transform().SetPosition(Vec3(26 + 8 * std::cos(0.1f * e), 0, 8 * std::sin(0.1f * e)));
     auto* npc = g->AddComponent<NPCController>();
-    g->AddComponent<NPCHealthManager>()->_currentHelth = 1e9f;
+    npc->_npcDataSO = &Sturdy();
+    g->AddComponent<NPCHealthManager>();
     d->_enemyListSO->AddToList(ListNPC{ObjectRef<NPCController>(npc), npc->_npcID, false});
   }
   int shots = 0;

@@ -64,17 +64,15 @@ class StandInHelper : public Behaviour, public IHelperActions {
   }
 };
 
-// An enemy that only takes arrow damage (and may walk a fixed path).
+// Counts the arrow hits an enemy takes (its health manager takes the damage).
 class TestTarget : public Behaviour {
   TW_COMPONENT(TestTarget)
  public:
   int hits = 0;
   void OnEnable() override { subs_.Add(EventManager::OnTakeDamageNPCAction, this, &TestTarget::TakeDamageNPCAction); }
   void OnDisable() override { subs_.Clear(); }
-  void TakeDamageNPCAction(int npcID, float value) {
-    if (npcID != GetComponent<NPCController>()->_npcID) return;
-    GetComponent<NPCHealthManager>()->_currentHelth -= value;
-    ++hits;
+  void TakeDamageNPCAction(int npcID, float) {
+    if (npcID == GetComponent<NPCController>()->_npcID) ++hits;
   }
 
  private:
@@ -167,8 +165,8 @@ class DefenceTest : public testing::Test {
     return h;
   }
 
-  // An enemy with health that stands (or walks) where it is put.
-  GameObject* Enemy(Vec3 at, float health = 100) {
+  // An enemy with 100 health that stands where it is put (no navigation: it does not walk).
+  GameObject* Enemy(Vec3 at) {
     GameObject* g = Dormant("Enemy", at);
     g->tag = "OutNPC";
     auto* body = g->AddComponent<RigidBody>();
@@ -176,8 +174,8 @@ class DefenceTest : public testing::Test {
     auto* c = g->AddComponent<SphereCollider>();
     c->radius = 0.6f;
     c->center = Vec3(0, 1, 0);
-    g->AddComponent<NPCController>();
-    g->AddComponent<NPCHealthManager>()->_currentHelth = health;
+    g->AddComponent<NPCController>()->_npcDataSO = &enemyStats_;
+    g->AddComponent<NPCHealthManager>();
     g->AddComponent<TestTarget>();
     g->SetActive(true);
     return g;
@@ -220,6 +218,11 @@ class DefenceTest : public testing::Test {
   std::unique_ptr<World> world_;
   GameObject* player_ = nullptr;
   std::vector<std::unique_ptr<TowerAssets>> towers_;
+  NPCData enemyStats_ = [] {
+    NPCData d;
+    d.healthValue = 100;
+    return d;
+  }();
 };
 
 }  // namespace tw::game::testing_defence
