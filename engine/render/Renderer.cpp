@@ -652,6 +652,16 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
     ++stats_.drawCalls;
   }
 
+  auto drawRange = [&](int sl, size_t start, size_t count) {
+    if (!count || !r.meshes[sl].count) return;
+    // The flat plane (the sea, floors) shows from below too.
+    if (sl == static_cast<int>(PrimitiveShape::plane)) gl::Disable(GL_CULL_FACE);
+    r.BindInstances(r.meshes[sl], start);
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, r.meshes[sl].count, static_cast<GLsizei>(count));
+    if (sl == static_cast<int>(PrimitiveShape::plane)) gl::Enable(GL_CULL_FACE);
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(count);
+  };
   if (cam) {
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
@@ -681,41 +691,10 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, r.shadowTex);
     gl::Uniform1i(p["uShadow"], 0);
-    auto drawRange = [&](int sl, size_t start, size_t count) {
-      if (!count || !r.meshes[sl].count) return;
-      // The flat plane (the sea, floors) shows from below too.
-      if (sl == static_cast<int>(PrimitiveShape::plane)) gl::Disable(GL_CULL_FACE);
-      r.BindInstances(r.meshes[sl], start);
-      gl::DrawArraysInstanced(GL_TRIANGLES, 0, r.meshes[sl].count, static_cast<GLsizei>(count));
-      if (sl == static_cast<int>(PrimitiveShape::plane)) gl::Enable(GL_CULL_FACE);
-      ++stats_.drawCalls;
-      stats_.instances += static_cast<int>(count);
-    };
     for (int sl = 0; sl < kMeshSlots; ++sl) {
       const auto& b = r.batches[sl];
       drawRange(sl, first[sl] + b.fadedCasters.size(), b.casters.size() + b.others.size());
     }
-    // See-through shapes over the solid world, hiding nothing behind them. Their depth goes in
-    // first so only the nearest surface of each blends: a faded tree shows as one veil, not as
-    // every cone inside it.
-    auto drawFaded = [&] {
-      for (int sl = 0; sl < kMeshSlots; ++sl) {
-        const auto& b = r.batches[sl];
-        drawRange(sl, first[sl], b.fadedCasters.size());
-        drawRange(sl, first[sl] + b.fadedCasters.size() + b.casters.size() + b.others.size(), b.fadedOthers.size());
-      }
-    };
-    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    drawFaded();
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl::Enable(GL_BLEND);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl::DepthMask(GL_FALSE);
-    gl::DepthFunc(GL_EQUAL);
-    drawFaded();
-    gl::DepthFunc(GL_LEQUAL);
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);
     gl::FrontFace(GL_CCW);
   }
@@ -769,6 +748,40 @@ void Renderer::Render(World& world, int width, int height, Vec2 screenSize) {
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthMask(GL_FALSE);
     for (auto* c : worldSpace) drawList(c->list, viewProj * c->world, false);
+  }
+  // See-through shapes last in the 3-D view, so world panels behind them show through too. Their
+  // depth goes in first so only the nearest surface of each blends: a faded tree shows as one
+  // veil, not as every cone inside it.
+  bool anyFaded = false;
+  for (const auto& b : r.batches) anyFaded = anyFaded || !b.fadedCasters.empty() || !b.fadedOthers.empty();
+  if (cam && anyFaded) {
+    auto drawFaded = [&] {
+      for (int sl = 0; sl < kMeshSlots; ++sl) {
+        const auto& b = r.batches[sl];
+        drawRange(sl, first[sl], b.fadedCasters.size());
+        drawRange(sl, first[sl] + b.fadedCasters.size() + b.casters.size() + b.others.size(), b.fadedOthers.size());
+      }
+    };
+    gl::UseProgram(r.mesh.id);  // its uniforms are still those of the solid pass
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, r.shadowTex);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(GL_CW);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawFaded();
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::DepthFunc(GL_EQUAL);
+    drawFaded();
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Disable(GL_CULL_FACE);
+    gl::FrontFace(GL_CCW);
+    gl::UseProgram(r.ui.id);
   }
   gl::Disable(GL_DEPTH_TEST);
   Mat4 ortho = glm::ortho(0.0f, screenSize.x, screenSize.y, 0.0f, -1.0f, 1.0f);

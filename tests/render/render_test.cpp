@@ -225,6 +225,27 @@ TEST_F(RenderMainScene, AFadedShapeShowsWhatStandsBehindItThroughOneVeil) {
   EXPECT_GT(seen.r, 100) << "the red slab behind shows through";
   EXPECT_GT(seen.b, 20) << "the faded slab still shows";
   EXPECT_LT(seen.g, 30) << "only the nearest faded surface blends, not the one inside it";
+
+  // A floating panel behind the faded slab shows through it as well.
+  inner->visible = false;
+  UICanvasDraw c;
+  c.worldSpace = true;
+  Mat4 m(1.0f);
+  m[0] = Vec4(cam->transform().right(), 0);
+  m[1] = Vec4(-cam->transform().up(), 0);
+  m[2] = Vec4(fwd, 0);
+  m[3] = Vec4(camPos + fwd * 7.0f, 1);
+  c.world = m;
+  c.list.vertices = {{{-1, -1}, {0, 0}, Color(1, 1, 0, 1)},
+                     {{1, -1}, {1, 0}, Color(1, 1, 0, 1)},
+                     {{1, 1}, {1, 1}, Color(1, 1, 0, 1)},
+                     {{-1, 1}, {0, 1}, Color(1, 1, 0, 1)}};
+  c.list.indices = {0, 1, 2, 0, 2, 3};
+  c.list.cmds = {{nullptr, 0, 6, false, {}}};
+  UIFrame::Current().canvases.push_back(c);
+  Draw();
+  Rgb panel = At(kW / 2, kH / 2);
+  EXPECT_GT(panel.g, 100) << "the yellow panel behind: " << panel.r << "," << panel.g << "," << panel.b;
 }
 
 TEST_F(RenderMainScene, WorldCanvasDrawsInTheViewBehindNearerGeometry) {
