@@ -55,6 +55,7 @@ int Run(const Options& o) {
   SetLogLevel(o.logLevel);
   if (!o.scenarioFile.empty()) return RunScenario(o);
   if (o.checkChain) return RunCheckChain(o, std::cout, std::cerr);
+  if (o.autoplay) return RunAutoplay(o, std::cout, std::cerr);
   if (o.headless) return RunHeadless(o);
   int code = 0;
   if (RunWindow(o, code)) return code;

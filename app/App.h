@@ -24,6 +24,10 @@ struct Options {
   std::string scene;          // empty: the starter scene with a window, MainScene headless
   std::string scenarioFile;   // `scenario FILE.json`
   bool checkChain = false;    // `check-chain`
+  bool autoplay = false;      // `autoplay`
+  double autoplayMinutes = 60;
+  std::string autoplayUntil;  // a number of claimed tasks, or a task type
+  std::string reportDir;
   std::string screenshot;     // write the last frame to this PNG
   std::string dataDir;
   // Settings of the advertising facility; empty: taken from the environment. Never logged.
@@ -42,6 +46,10 @@ int Run(const Options& o);
 // Loads the scene on a throw-away save and checks its task chain; 0 when sound, 1 with the
 // problems on `err`.
 int RunCheckChain(const Options& o, std::ostream& out, std::ostream& err);
+
+// Plays the game with the autoplayer; 0 when it ran (chain finished, --until reached or time up),
+// 1 at a dead end (the reason on `err`), 2 for a bad scene.
+int RunAutoplay(const Options& o, std::ostream& out, std::ostream& err);
 
 // Plays in a window until it closes (or `seconds` pass). False, with the reason on stderr, when
 // no window can be opened; otherwise the exit code is in `exitCode`.

@@ -56,9 +56,20 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   chain->add_option("--scene", o.scene, "Scene to check (default MainScene)");
   chain->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+  auto* play = cli.add_subcommand("autoplay", "Play the game headless with the autoplayer and report the run");
+  play->add_option("--minutes", o.autoplayMinutes, "Simulated minutes at most (default 60)")->check(CLI::Range(0.0, 100000.0));
+  play->add_option("--seed", o.seed, "Seed of the game's random numbers (default 1)");
+  play->add_option("--report", o.reportDir, "Write report.md, timeline.csv and curves.svg into this directory");
+  play->add_option("--save-dir", o.saveDir, "Play on this save (default: a fresh temporary one)");
+  play->add_option("--until", o.autoplayUntil, "Stop once this many tasks are claimed, or once the task of this type is");
+  play->add_option("--scene", o.scene, "Scene to play (default MainScene)");
+  play->add_option("--fps", o.fps, "Frames per simulated second (default 120)")->check(CLI::Range(1, 1000));
+  play->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   try {
     cli.parse(argc, argv);
     o.checkChain = chain->parsed();
+    o.autoplay = play->parsed();
   } catch (const CLI::CallForHelp& e) {
     exitCode = cli.exit(e);
     return std::nullopt;

@@ -1,0 +1,554 @@
+#include "app/autoplay/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "game/frame/EventManager.h"
+#include "game/progression/TaskManagerNew.h"
+
+namespace tw::autoplay {
+
+using game::EventManager;
+using game::SoundType;
+using game::TaskDataNew;
+
+namespace {
+
+float Flat(const Vec3& a, const Vec3& b) {
+  Vec3 d = b - a;
+  d.y = 0;
+  return glm::length(d);
+}
+
+std::string NameOf(StoneType t) { return game::Name(t); }
+
+std::string ObjectName(const GameObject* g) { return g ? g->name : std::string("(none)"); }
+
+// How close the player stands to a node to dig it, and to a piece to take it.
+constexpr float kDigReach = 1.5f;
+constexpr float kPieceReach = 0.45f;
+// Loose pieces this near are picked up on the way, whatever the goal.
+constexpr float kPickupOnTheWay = 5.0f;
+// Enemies this near are fought where the player stands.
+constexpr float kFightRange = 3.5f;
+
+}  // namespace
+
+// Observes the happenings a player sees or hears: coins in and out, deaths, restarts, kills.
+struct Bot::Listeners {
+  static inline Listeners* current = nullptr;
+  RunRecord& record;
+  double* clock;
+
+  Listeners(RunRecord& r, double* t) : record(r), clock(t) {
+    current = this;
+    EventManager::OnAddCoinAction.Subscribe(&AddCoin);
+    EventManager::OnMoneyDropAction.Subscribe(&MoneyDrop);
+    EventManager::OnLevelRestartAction.Subscribe(&Restart);
+    EventManager::OnSoundPlayAction.Subscribe(&Sound);
+  }
+  ~Listeners() {
+    EventManager::OnAddCoinAction.Unsubscribe(&AddCoin);
+    EventManager::OnMoneyDropAction.Unsubscribe(&MoneyDrop);
+    EventManager::OnLevelRestartAction.Unsubscribe(&Restart);
+    EventManager::OnSoundPlayAction.Unsubscribe(&Sound);
+    if (current == this) current = nullptr;
+  }
+  static size_t Index(StoneType t) {
+    int i = game::Num(t);
+    return static_cast<size_t>(i >= 0 && i < kStoneTypes ? i : 0);
+  }
+  static void AddCoin(StoneType t, int v) {
+    if (current && v > 0) current->record.earned[Index(t)] += v;
+  }
+  static void MoneyDrop(StoneType t, int v) {
+    if (current && v > 0) current->record.spent[Index(t)] += v;
+  }
+  static void Restart(int id, Transform*) {
+    if (!current) return;
+    std::string at = Clock(*current->clock);
+    if (id == 999) {
+      ++current->record.playerDeaths;
+      current->record.restarts.push_back(at + " the player died and respawned");
+    } else if (id == 987) {
+      // A teleport moves the player; nothing was lost.
+    } else {
+      current->record.restarts.push_back(at + " tower " + std::to_string(id) + " fell at its lowest state: the level restarted");
+    }
+  }
+  static void Sound(SoundType s) {
+    if (current && s == SoundType::npcDead) ++current->record.enemiesKilled;
+  }
+};
+
+Bot::Bot(World& w, RunRecord& record, BotSettings settings)
+    : world_(w), record_(record), settings_(settings), perception_(w),
+      listeners_(std::make_unique<Listeners>(record, &time_)) {}
+
+Bot::~Bot() { pilot_.Stop(); }
+
+// ------------------------------------------------------------------ the frame
+
+void Bot::BeforeFrame(float dt) {
+  pilot_.BeginFrame();
+  if (deadEnd_) return;
+  if (time_ >= nextDecision_) {
+    bool scan = time_ >= nextScan_;
+    if (scan) nextScan_ = time_ + settings_.scanEvery;
+    perception_.Look(scan);
+    TrackTasks();
+    intent_ = Decide();
+    nextDecision_ = time_ + settings_.decideEvery;
+    if (intent_.act == Intent::Act::tap) {
+      if (GameObject* e = intent_.tapElement.get())
+        pilot_.TapElement(*e);
+      else
+        pilot_.Tap(intent_.tapScreen);
+      intent_.act = Intent::Act::idle;
+    }
+  }
+  Act(dt);
+}
+
+void Bot::AfterFrame(float dt) {
+  time_ += dt;
+  if (time_ + 1e-9 >= nextSample_) {
+    perception_.Look(false);
+    Sample();
+    nextSample_ += 10.0;
+  }
+  TrackProgress();
+  TrackWait();
+}
+
+void Bot::Act(float dt) {
+  GameObject* p = perception_.player();
+  if (intent_.act != Intent::Act::walk || !p) {
+    pilot_.Stop();
+    return;
+  }
+  pilot_.WalkTo(world_, p->transform().position(), intent_.target, intent_.radius, dt);
+}
+
+// ------------------------------------------------------------------ deciding
+
+Intent Bot::Decide() {
+  const Perception& see = perception_;
+  Intent i;
+  if (!see.player()) {
+    i.doing = "looking for the player";
+    i.blocker = "the scene has no object tagged Player";
+    return i;
+  }
+  if (see.playerDead()) {
+    i.doing = "respawning";
+    i.waitingFor = "the respawn";
+    return i;
+  }
+  if (see.hintWaitingForTap()) {
+    i.act = Intent::Act::tap;
+    i.tapScreen = Input::ScreenSize() * 0.5f;
+    i.doing = "closing a hint";
+    return i;
+  }
+  if (see.hintHeld()) {
+    i.doing = "reading the opening hint";
+    i.waitingFor = "the opening hint (it closes when its enemy falls)";
+    return i;
+  }
+  const TaskView& task = see.task();
+  if (task.claimable && task.claimButton) {
+    i.act = Intent::Act::tap;
+    i.tapElement = task.claimButton;
+    i.doing = "claiming the task";
+    return i;
+  }
+  Vec3 me = see.playerPosition();
+  for (const Vec3& e : see.enemyPositions())
+    if (Flat(me, e) < kFightRange) {
+      i.doing = "fighting an enemy";
+      i.waitingFor = "the fight";
+      return i;
+    }
+  // Pieces close by (the task's reward, the last break) go into the backpack on the way.
+  const PieceView* nearest = nullptr;
+  float best = kPickupOnTheWay;
+  for (const PieceView& pc : see.pieces()) {
+    if (!pc.object) continue;
+    if (pc.type != StoneType::gold && see.packRoom() == 0) continue;
+    float d = Flat(me, pc.position);
+    if (d < best) best = d, nearest = &pc;
+  }
+  if (nearest) {
+    i.act = Intent::Act::walk;
+    i.target = nearest->position;
+    i.radius = kPieceReach;
+    i.doing = "picking up " + NameOf(nearest->type);
+    return i;
+  }
+  return ForTask();
+}
+
+Intent Bot::ForTask() {
+  const TaskView& task = perception_.task();
+  Intent i;
+  if (!task.chain) {
+    i.doing = "looking for the task panel";
+    i.blocker = "the scene has no task chain";
+    return i;
+  }
+  if (task.finished) {
+    i.doing = "done: the chain is finished";
+    return i;
+  }
+  const TaskDataNew* t = task.task;
+  if (!t) {
+    i.blocker = "no current task";
+    return i;
+  }
+  if (task.done) {
+    i.doing = "waiting for the claim button";
+    i.waitingFor = "the claim button";
+    return i;
+  }
+  // The strategy table: one way to play each kind of task.
+  switch (t->queryType) {
+    case QueryType::Count: {
+      const auto& c = t->counterTaskValue;
+      return Gather(c.requestCoinType, std::max(1, c.requestValue - c.counter), "the task counts it");
+    }
+    case QueryType::dropCount: return DeliverTo(perception_.TaskTarget(), t->counterTaskValue.requestCoinType);
+    case QueryType::OpenObj: {
+      GameObject* area = t->openObjectTaskValue.openObject.get();
+      if (!area) {
+        i.blocker = "the task names no build area";
+        return i;
+      }
+      return PayAt(area, "building " + area->name);
+    }
+    case QueryType::Upgrade: {
+      const auto& u = t->upgradeTaskValue;
+      if (u.upgradeType == UpgradeType::towerUpgrade) {
+        GameObject* pad = perception_.TaskTarget();
+        Pad probe;
+        if (!pad || !perception_.ReadPad(pad, probe)) {
+          // The pad of the task's tower, wherever it stands.
+          for (Component* c : perception_.OfType("TowerUpgradeArea"))
+            if (perception_.ReadPad(c->gameObject(), probe)) {
+              pad = c->gameObject();
+              break;
+            }
+        }
+        if (!pad || !perception_.ReadPad(pad, probe)) {
+          i.doing = "raising tower " + std::to_string(u.towerID);
+          i.blocker = "no tower upgrade pad on the island (the towers' system is missing)";
+          return i;
+        }
+        return PayAt(pad, "raising tower " + std::to_string(u.towerID));
+      }
+      i.doing = std::string("buying the upgrade ") + game::Name(u.upgradeType);
+      i.blocker = "the upgrade panel is not played yet";
+      return i;
+    }
+    case QueryType::KillNPC: return Hunt();
+    case QueryType::Exchange:
+      i.doing = std::string("selling ") + NameOf(t->exchangeTaskValue.exchangeCoinType) + " for gold";
+      i.blocker = "the gold exchange is not played yet";
+      return i;
+    default:
+      i.doing = std::string("a task of kind ") + game::Name(t->queryType);
+      i.blocker = std::string("nothing in the game reports tasks of kind ") + game::Name(t->queryType);
+      return i;
+  }
+}
+
+Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
+  const Perception& see = perception_;
+  Intent i;
+  i.need = type;
+  i.doing = "gathering " + NameOf(type) + " (" + purpose + ")";
+  (void)want;
+  if (type != StoneType::gold && see.packRoom() == 0) {
+    i.blocker = "the backpack is full (" + std::to_string(see.packFill()) + "/" + std::to_string(see.packCapacity()) +
+                ") and nothing takes what it holds";
+    return i;
+  }
+  Vec3 me = see.playerPosition();
+  // Pieces of the kind lying anywhere.
+  const PieceView* piece = nullptr;
+  float best = 1e9f;
+  for (const PieceView& p : see.pieces())
+    if (p.object && p.type == type && Flat(me, p.position) < best) best = Flat(me, p.position), piece = &p;
+  // The node being dug, while it stands.
+  GameObject* dig = digging_.get();
+  const NodeView* current = nullptr;
+  for (const NodeView& n : see.nodes())
+    if (n.object.get() == dig) current = &n;
+  if (current && current->grown && current->type == type) {
+    i.act = Intent::Act::walk;
+    i.target = current->position;
+    i.radius = kDigReach;
+    i.doing = "digging " + ObjectName(dig) + " for " + NameOf(type);
+    return i;
+  }
+  digging_.reset();
+  if (piece && best < 25) {
+    i.act = Intent::Act::walk;
+    i.target = piece->position;
+    i.radius = kPieceReach;
+    i.doing = "picking up " + NameOf(type);
+    return i;
+  }
+  const NodeView* grown = nullptr;
+  const NodeView* any = nullptr;
+  float bestGrown = 1e9f, bestAny = 1e9f;
+  for (const NodeView& n : see.nodes()) {
+    if (n.type != type || !n.object) continue;
+    float d = Flat(me, n.position);
+    if (n.grown && d < bestGrown) bestGrown = d, grown = &n;
+    if (d < bestAny) bestAny = d, any = &n;
+  }
+  if (!any) {
+    if (piece) {
+      i.act = Intent::Act::walk;
+      i.target = piece->position;
+      i.radius = kPieceReach;
+      i.doing = "picking up " + NameOf(type);
+      return i;
+    }
+    i.blocker = "no node of kind " + NameOf(type) + " on the island";
+    return i;
+  }
+  if (!see.CanDig(type)) {
+    i.blocker = "the player holds no tool that digs " + NameOf(type);
+    return i;
+  }
+  if (grown) {
+    digging_ = grown->object;
+    i.act = Intent::Act::walk;
+    i.target = grown->position;
+    i.radius = kDigReach;
+    i.doing = "digging " + ObjectName(grown->object.get()) + " for " + NameOf(type);
+    return i;
+  }
+  i.act = Intent::Act::walk;
+  i.target = any->position;
+  i.radius = kDigReach + 1.0f;
+  i.waitingFor = NameOf(type) + " to regrow";
+  return i;
+}
+
+Intent Bot::PayAt(GameObject* target, const std::string& what) {
+  const Perception& see = perception_;
+  Intent i;
+  i.doing = what;
+  Pad pad;
+  if (!see.ReadPad(target, pad)) {
+    i.blocker = "the task's target " + ObjectName(target) + " has no pad to pay at";
+    return i;
+  }
+  if (!pad.open) {
+    i.waitingFor = ObjectName(target) + " to be revealed";
+    i.blocker = "the task's target " + ObjectName(target) + " is hidden (its pad takes no payment)";
+    return i;
+  }
+  if (pad.owedTotal() == 0) {
+    i.act = Intent::Act::walk;
+    i.target = pad.position;
+    i.radius = 0.6f;
+    i.waitingFor = ObjectName(target) + " to finish";
+    return i;
+  }
+  // What the pad still takes that the player carries, and what is still to fetch.
+  int carriedOwed = 0, room = see.packRoom();
+  const CostLine* fetch = nullptr;
+  for (const CostLine& l : pad.lines) {
+    if (l.owed() == 0) continue;
+    int have = see.Count(l.type);
+    carriedOwed += std::min(have, l.owed());
+    if (!fetch && have < l.owed()) fetch = &l;
+  }
+  bool standing = paying_.get() == pad.object.get();
+  // Go and pay when carrying what is owed, or when no more fits; keep paying while anything is taken.
+  bool pay = carriedOwed > 0 && (!fetch || room == 0 || standing);
+  if (pay) {
+    paying_ = pad.object;
+    i.act = Intent::Act::walk;
+    i.target = pad.position;
+    i.radius = 0.5f;
+    i.doing = what + ": paying";
+    return i;
+  }
+  paying_.reset();
+  if (!fetch) {
+    i.blocker = "nothing left to pay at " + ObjectName(target);
+    return i;
+  }
+  Intent g = Gather(fetch->type, fetch->owed() - see.Count(fetch->type), what);
+  g.doing = what + ": " + g.doing;
+  return g;
+}
+
+Intent Bot::DeliverTo(GameObject* target, StoneType type) {
+  const Perception& see = perception_;
+  Intent i;
+  i.doing = "bringing " + NameOf(type) + " to " + ObjectName(target);
+  if (!target) {
+    i.blocker = "the task points nowhere (no camera target)";
+    return i;
+  }
+  Pad pad;
+  if (see.ReadPad(target, pad) && pad.open && pad.owedTotal() > 0) return PayAt(target, i.doing);
+  if (see.Count(type) <= 0) return Gather(type, 1, i.doing);
+  i.act = Intent::Act::walk;
+  i.target = target->transform().position();
+  i.radius = 0.6f;
+  return i;
+}
+
+Intent Bot::Hunt() {
+  const Perception& see = perception_;
+  Intent i;
+  i.doing = "hunting enemies";
+  Vec3 me = see.playerPosition();
+  const Vec3* best = nullptr;
+  float bd = 1e9f;
+  for (const Vec3& e : see.enemyPositions())
+    if (Flat(me, e) < bd) bd = Flat(me, e), best = &e;
+  if (!best) {
+    i.waitingFor = "enemies to come";
+    i.blocker = "no enemy on the island";
+    return i;
+  }
+  i.act = Intent::Act::walk;
+  i.target = *best;
+  i.radius = 1.5f;
+  return i;
+}
+
+// ------------------------------------------------------------------ watching the run
+
+void Bot::TrackTasks() {
+  const TaskView& t = perception_.task();
+  if (!t.chain) return;
+  record_.chainLength = t.total;
+  if (t.level != lastLevel_) {
+    // Claimed: every level passed since the last look.
+    for (TaskRecord& r : record_.tasks)
+      if (r.claimedAt < 0 && r.index < t.level) {
+        r.claimedAt = time_;
+        if (r.doneAt < 0) r.doneAt = time_;
+        ++claimed_;
+        lastClaimed_ = r.type;
+      }
+    lastLevel_ = t.level;
+    lastDone_ = false;
+    if (t.task) {
+      TaskRecord r;
+      r.index = t.level;
+      r.type = game::Name(t.task->taskType);
+      r.kind = game::Name(t.task->queryType);
+      r.text = t.task->taskString;
+      r.shownAt = time_;
+      record_.tasks.push_back(r);
+    }
+  }
+  if (t.done && !lastDone_ && !record_.tasks.empty() && record_.tasks.back().doneAt < 0) record_.tasks.back().doneAt = time_;
+  lastDone_ = t.done;
+}
+
+void Bot::TrackProgress() {
+  if (deadEnd_) return;
+  const TaskView& t = perception_.task();
+  // Anything that moves the chain on: the task, its counter, a payment, the resource being fetched.
+  std::ostringstream key;
+  key << t.level << '/' << t.progress << '/' << t.done;
+  long long paid = 0;
+  for (long long s : record_.spent) paid += s;
+  key << '/' << paid;
+  if (intent_.need != StoneType::not_) key << '/' << perception_.Count(intent_.need);
+  if (key.str() != progressKey_) {
+    progressKey_ = key.str();
+    lastProgress_ = time_;
+    tried_.clear();
+  }
+  std::string attempt = intent_.doing + (intent_.blocker.empty() ? "" : " — " + intent_.blocker);
+  if (!attempt.empty() && std::find(tried_.begin(), tried_.end(), attempt) == tried_.end() && tried_.size() < 8)
+    tried_.push_back(attempt);
+  // Without a chain there is nothing to play towards: said at once.
+  bool noChain = !t.chain && time_ > 1.0;
+  if (!noChain && time_ - lastProgress_ < settings_.deadEndSeconds) return;
+  deadEnd_ = true;
+  if (noChain) {
+    deadEndMessage_ = "dead end: the scene has no task chain, so there is nothing to play towards";
+    pilot_.Stop();
+    return;
+  }
+  std::ostringstream m;
+  m << "dead end: no progress for " << static_cast<int>(settings_.deadEndSeconds) << " simulated seconds";
+  if (t.task)
+    m << " at task " << t.level + 1 << " of " << t.total << " (" << game::Name(t.task->taskType) << ", "
+      << game::Name(t.task->queryType) << ": \"" << t.task->taskString << "\")";
+  m << ".\n  trying: " << (intent_.doing.empty() ? "nothing" : intent_.doing);
+  std::string why = intent_.blocker;
+  if (why.empty() && pilot_.stuck()) why = "the way there is blocked (no headway for " + std::to_string(static_cast<int>(pilot_.stuckSeconds())) + " s)";
+  if (why.empty() && !intent_.waitingFor.empty()) why = "still waiting for " + intent_.waitingFor;
+  if (why.empty()) why = "what it does changes nothing the task counts";
+  m << "\n  why it cannot: " << why;
+  if (tried_.size() > 1) {
+    m << "\n  also tried:";
+    for (const std::string& s : tried_) m << "\n    - " << s;
+  }
+  deadEndMessage_ = m.str();
+  pilot_.Stop();
+}
+
+void Bot::TrackWait() {
+  std::string w = intent_.waitingFor.empty() && !intent_.blocker.empty() ? intent_.blocker : intent_.waitingFor;
+  if (w == waitWhat_) return;
+  if (!waitWhat_.empty() && time_ - waitFrom_ >= 1.0) record_.waits.push_back(WaitRecord{waitWhat_, waitFrom_, time_});
+  waitWhat_ = w;
+  waitFrom_ = time_;
+}
+
+void Bot::Sample() {
+  const Perception& see = perception_;
+  ::tw::autoplay::Sample s;
+  s.time = std::round(time_ * 1000) / 1000;
+  s.counts = see.counts();
+  s.fill = see.packFill();
+  s.capacity = see.packCapacity();
+  s.towers = see.towers();
+  s.enemies = see.enemiesAlive();
+  s.taskLevel = see.task().level;
+  s.playerHealth = see.playerHealth();
+  record_.samples.push_back(std::move(s));
+  record_.walked = pilot_.walked();
+}
+
+std::string Bot::Where() const {
+  const TaskView& t = perception_.task();
+  std::ostringstream o;
+  if (!t.chain) {
+    o << "no task chain in the scene";
+  } else if (t.finished) {
+    o << "the chain is finished: " << t.total << " of " << t.total << " tasks claimed";
+  } else {
+    o << claimed_ << " tasks claimed, at task " << t.level + 1 << " of " << t.total;
+    if (t.task) o << " (" << game::Name(t.task->taskType) << ": \"" << t.task->taskString << "\")";
+    if (!intent_.doing.empty()) o << ", " << intent_.doing;
+  }
+  return o.str();
+}
+
+void Bot::Finish() {
+  if (!waitWhat_.empty() && time_ - waitFrom_ >= 1.0) record_.waits.push_back(WaitRecord{waitWhat_, waitFrom_, time_});
+  waitWhat_.clear();
+  record_.walked = pilot_.walked();
+  pilot_.Stop();
+}
+
+}  // namespace tw::autoplay

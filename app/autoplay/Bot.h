@@ -1,0 +1,101 @@
+#pragma once
+// The autoplayer: plays the game through the joystick and taps, deciding from what the screen
+// and the island show. Each frame it looks, picks what to do by the current task's kind (the
+// strategy table in Bot.cpp), and steers; it notices a dead end when nothing moves on for a while.
+#include <memory>
+#include <string>
+
+#include "app/autoplay/Perception.h"
+#include "app/autoplay/Pilot.h"
+#include "app/autoplay/Report.h"
+
+namespace tw::autoplay {
+
+struct BotSettings {
+  double deadEndSeconds = 300;  // no progress for this long is a dead end
+  double decideEvery = 0.1;     // seconds between decisions; the walk is steered every frame
+  double scanEvery = 1.0;       // seconds between scans of the island's objects
+};
+
+// What the bot is doing now. `waitingFor` marks a wait (shown among the report's waits);
+// `blocker` says why the current goal cannot be reached (the dead-end message uses it).
+struct Intent {
+  enum class Act { idle, walk, tap } act = Act::idle;
+  Vec3 target{0};
+  float radius = 1;
+  ObjectRef<GameObject> tapElement;
+  Vec2 tapScreen{0, 0};
+  std::string doing;
+  std::string waitingFor;
+  std::string blocker;
+  StoneType need = StoneType::not_;  // the resource the goal gathers, if any
+};
+
+class Bot {
+ public:
+  Bot(World& w, RunRecord& record, BotSettings settings = {});
+  ~Bot();
+
+  // Call before each game frame with the frame's time step.
+  void BeforeFrame(float dt);
+  // Call after each game frame: records what changed.
+  void AfterFrame(float dt);
+
+  // The run ends: the chain is finished, or a dead end was found.
+  bool finished() const { return perception_.task().chain && perception_.task().finished; }
+  bool deadEnd() const { return deadEnd_; }
+  const std::string& deadEndMessage() const { return deadEndMessage_; }
+  // Tasks claimed so far and the type of the last claimed one.
+  int claimed() const { return claimed_; }
+  const std::string& lastClaimedType() const { return lastClaimed_; }
+  double time() const { return time_; }
+  const Perception& perception() const { return perception_; }
+  const Intent& intent() const { return intent_; }
+  // The run is over: closes the open wait.
+  void Finish();
+  // One line: where the run stands.
+  std::string Where() const;
+
+ private:
+  Intent Decide();
+  Intent ForTask();
+  Intent Gather(StoneType type, int want, const std::string& purpose);
+  Intent PayAt(GameObject* target, const std::string& what);
+  Intent DeliverTo(GameObject* target, StoneType type);
+  Intent Hunt();
+  void Act(float dt);
+  void TrackTasks();
+  void TrackProgress();
+  void TrackWait();
+  void Sample();
+
+  World& world_;
+  RunRecord& record_;
+  BotSettings settings_;
+  Perception perception_;
+  Pilot pilot_;
+  Intent intent_;
+  double time_ = 0;
+  double nextDecision_ = 0, nextScan_ = 0, nextSample_ = 0;
+  // The node being dug, kept until it breaks.
+  ObjectRef<GameObject> digging_;
+  // Paying at a pad goes on while anything it takes is carried.
+  ObjectRef<GameObject> paying_;
+  // Progress of the chain, for the dead-end watch.
+  std::string progressKey_;
+  double lastProgress_ = 0;
+  std::vector<std::string> tried_;
+  bool deadEnd_ = false;
+  std::string deadEndMessage_;
+  int claimed_ = 0;
+  std::string lastClaimed_;
+  int lastLevel_ = -1;
+  bool lastDone_ = false;
+  std::string waitWhat_;
+  double waitFrom_ = 0;
+  std::array<int, kStoneTypes> lastCounts_{};
+  struct Listeners;
+  std::unique_ptr<Listeners> listeners_;
+};
+
+}  // namespace tw::autoplay

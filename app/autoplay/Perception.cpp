@@ -1,0 +1,259 @@
+#include "app/autoplay/Perception.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/Content.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/UI.h"
+#include "game/defence/NPCHealthManager.h"
+#include "game/frame/TowerDataSO.h"
+#include "game/gathering/CoinAddManager.h"
+#include "game/gathering/CollectableObject.h"
+#include "game/gathering/StoneArea.h"
+#include "game/player/PlayerHealthManager.h"
+#include "game/player/PlayerMovement.h"
+#include "game/presentation/TutorialManager.h"
+#include "game/progression/TaskManagerNew.h"
+
+namespace tw::autoplay {
+
+using game::TaskDataNew;
+using game::TaskManagerNew;
+
+Json FieldOf(Component* c, std::string_view field) {
+  Json out;
+  if (!c || !ReadField(*c, field, out)) return Json();
+  return out;
+}
+
+namespace {
+
+Component* OnObject(const GameObject* g, std::string_view type) {
+  return g ? g->GetComponentByTypeName(type) : nullptr;
+}
+
+Component* InChildren(const GameObject* g, std::string_view type, int depth) {
+  if (!g || depth < 0) return nullptr;
+  if (Component* c = OnObject(g, type)) return c;
+  for (auto& ch : g->children())
+    if (Component* c = InChildren(ch.get(), type, depth - 1)) return c;
+  return nullptr;
+}
+
+int AsInt(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<int>() : 0;
+}
+
+StoneType AsStone(const Json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return StoneType::not_;
+  StoneType t = StoneType::not_;
+  if (it->is_string()) EnumFromString(it->get<std::string>(), t);
+  else if (it->is_number_integer()) t = static_cast<StoneType>(it->get<int>());
+  return t;
+}
+
+// Where a zone's trigger is: the centre of the object's first enabled trigger collider.
+bool ZoneCentre(const GameObject* g, Vec3& at, bool& enabled) {
+  for (auto& c : g->components()) {
+    auto* col = dynamic_cast<Collider*>(c.get());
+    if (!col || !col->isTrigger) continue;
+    const WorldShape& s = col->worldShape();
+    at = s.kind == WorldShape::Kind::Box ? s.center : (s.a + s.b) * 0.5f;
+    enabled = col->enabled();
+    return true;
+  }
+  return false;
+}
+
+// Component types the player pays or stands at, in the order a task target is looked for.
+constexpr std::string_view kPadTypes[] = {"BuildSomthing", "TowerUpgradeArea"};
+
+}  // namespace
+
+Component* FindNear(GameObject* g, std::string_view type) {
+  for (GameObject* p = g; p; p = p->transform().parent() ? p->transform().parent()->gameObject() : nullptr)
+    if (Component* c = OnObject(p, type)) return c;
+  return InChildren(g, type, 3);
+}
+
+Perception::Perception(World& w) : world_(w) {}
+
+Vec3 Perception::playerPosition() const {
+  GameObject* p = player_.get();
+  return p ? p->transform().position() : Vec3(0);
+}
+
+std::vector<Component*> Perception::OfType(std::string_view type) const {
+  std::vector<Component*> out;
+  for (Component* c : world_.FindObjectsOfType<Component>())
+    if (type == c->TypeName()) out.push_back(c);
+  return out;
+}
+
+void Perception::Look(bool full) {
+  LookTask();
+  LookHud();
+  if (full || !scanned_) LookIsland();
+}
+
+void Perception::LookTask() {
+  task_ = TaskView{};
+  TaskManagerNew* m = TaskManagerNew::instance.get();
+  if (!m) return;
+  task_.chain = true;
+  task_.total = static_cast<int>(m->TaskDataList.size());
+  task_.level = m->currentIndex();
+  task_.finished = m->finished();
+  task_.task = m->currentTaskDataNew;
+  if (!task_.task) return;
+  const TaskDataNew& t = *task_.task;
+  task_.done = t.statue;
+  if (Button* b = m->_taskSkipButton.get()) {
+    task_.claimButton.reset(b->gameObject());
+    task_.claimable = m->claimShowing() && b->interactable && b->gameObject()->activeInHierarchy();
+  }
+  switch (t.queryType) {
+    case QueryType::Count:
+    case QueryType::dropCount:
+    case QueryType::EatFamily: task_.progress = t.counterTaskValue.counter; break;
+    case QueryType::KillNPC: task_.progress = t.killNPCTaskValue.killedNPCCount; break;
+    case QueryType::Exchange: task_.progress = t.exchangeTaskValue.exchangeValue; break;
+    default: break;
+  }
+}
+
+void Perception::LookHud() {
+  if (!player_) player_.reset(world_.FindWithTag("Player"));
+  counts_.fill(0);
+  packFill_ = packCapacity_ = 0;
+  if (!wallet_) wallet_.reset(world_.FindObjectOfType<game::CoinAddManager>());
+  if (auto* wallet = wallet_.get()) {
+    for (int i = 1; i < kStoneTypes; ++i) counts_[static_cast<size_t>(i)] = wallet->CoinCount(static_cast<StoneType>(i));
+    packFill_ = wallet->PackFill();
+    packCapacity_ = wallet->PackCapacity();
+  }
+  playerDead_ = false;
+  playerHealth_ = 0;
+  if (GameObject* p = player_.get()) {
+    if (auto* pm = p->GetComponent<game::PlayerMovement>()) playerDead_ = pm->_isDead;
+    if (auto* h = p->GetComponent<game::PlayerHealthManager>()) playerHealth_ = h->_currentHealth;
+  }
+  hintTap_ = hintHeld_ = false;
+  if (!tutorial_ && !tutorialLooked_) {
+    tutorial_.reset(world_.FindObjectOfType<game::TutorialManager>());
+    tutorialLooked_ = true;
+  }
+  if (auto* tm = tutorial_.get(); tm && tm->enabled() && tm->gameObject()->activeInHierarchy()) {
+    GameObject* panel = tm->_textPanelUI.get();
+    if (panel && panel->activeInHierarchy()) (tm->_canSkip ? hintTap_ : hintHeld_) = true;
+  }
+  enemyPositions_.clear();
+  for (auto it = enemies_.begin(); it != enemies_.end();) {
+    game::NPCHealthManager* npc = it->get();
+    if (!npc || npc->_isDead || !npc->gameObject()->activeInHierarchy()) {
+      it = enemies_.erase(it);
+      continue;
+    }
+    enemyPositions_.push_back(npc->transform()->position());
+    ++it;
+  }
+  towers_.clear();
+  for (const game::TowerDataSO* t : towerData_)
+    towers_.push_back(TowerView{t->towerID, t->towerState, static_cast<int>(t->towerStatesList.size()), t->towerCurrentHP,
+                                t->mainTowerCurrentArrowCount});
+}
+
+void Perception::LookIsland() {
+  scanned_ = true;
+  nodes_.clear();
+  pieces_.clear();
+  enemies_.clear();
+  for (auto* npc : world_.FindObjectsOfType<game::NPCHealthManager>())
+    if (!npc->_isDead) enemies_.emplace_back(npc);
+  for (auto* n : world_.FindObjectsOfType<game::StoneArea>()) {
+    if (!n->_enable) continue;
+    NodeView v;
+    v.object.reset(n->gameObject());
+    v.type = n->stoneType;
+    v.grown = n->_canDigging;
+    v.position = n->transform()->position();
+    nodes_.push_back(v);
+  }
+  for (auto* c : world_.FindObjectsOfType<game::CollectableObject>()) {
+    if (c->_inAction || c->_farmerCoin || c->gameObject()->destroyQueued()) continue;
+    pieces_.push_back(PieceView{ObjectRef<GameObject>(c->gameObject()), c->_stoneType, c->transform()->position()});
+  }
+  // Towers are data assets the towers' components point at.
+  if (towerData_.empty()) {
+    std::vector<std::string> seen;
+    for (Component* c : world_.FindObjectsOfType<Component>(true)) {
+      Json ref = FieldOf(c, "_towerDataSO");
+      if (!ref.is_object() || !ref.contains("asset") || !ref["asset"].is_string()) continue;
+      std::string name = ref["asset"].get<std::string>();
+      if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+      seen.push_back(name);
+      if (ContentDB* db = ContentDB::Current())
+        if (auto* t = dynamic_cast<game::TowerDataSO*>(db->FindAsset(name))) towerData_.push_back(t);
+    }
+    std::sort(towerData_.begin(), towerData_.end(),
+              [](const game::TowerDataSO* a, const game::TowerDataSO* b) { return a->towerID < b->towerID; });
+  }
+}
+
+bool Perception::CanDig(StoneType t) const {
+  GameObject* p = player_.get();
+  auto* pm = p ? p->GetComponent<game::PlayerMovement>() : nullptr;
+  if (!pm) return false;
+  for (const auto& w : pm->weaponList)
+    if (w.diggingObjectType == t) return true;
+  return false;
+}
+
+bool Perception::ReadPad(GameObject* g, Pad& out) const {
+  out = Pad{};
+  Component* c = nullptr;
+  for (std::string_view type : kPadTypes)
+    if ((c = FindNear(g, type))) break;
+  if (!c) return false;
+  GameObject* o = c->gameObject();
+  out.object.reset(o);
+  out.kind = c->TypeName();
+  out.position = o->transform().position();
+  bool colliderOn = false;
+  Vec3 centre;
+  if (ZoneCentre(o, centre, colliderOn)) out.position = centre;
+  out.open = o->activeInHierarchy() && colliderOn;
+  Json cost = FieldOf(c, "BuildAreaCost");
+  if (out.kind == "BuildSomthing") {
+    if (cost.is_array())
+      for (const Json& l : cost) out.lines.push_back(CostLine{AsStone(l, "stoneType"), AsInt(l, "areaCost"), AsInt(l, "dropedCount")});
+  } else if (out.kind == "TowerUpgradeArea") {
+    // One row of costs per tower state; the row of the tower's current state is owed.
+    int state = 0;
+    Json ref = FieldOf(c, "_towerDataSO");
+    ContentDB* db = ContentDB::Current();
+    if (db && ref.is_object() && ref.contains("asset") && ref["asset"].is_string())
+      if (auto* td = dynamic_cast<game::TowerDataSO*>(db->FindAsset(ref["asset"].get<std::string>()))) state = td->towerState;
+    if (cost.is_array() && state >= 0 && state < static_cast<int>(cost.size()))
+      for (const Json& l : cost[static_cast<size_t>(state)].value("upgradeValues", Json::array()))
+        out.lines.push_back(CostLine{AsStone(l, "stoneType"), AsInt(l, "areaCost"), AsInt(l, "dropedValue")});
+  }
+  return true;
+}
+
+GameObject* Perception::TaskTarget() const {
+  const TaskDataNew* t = task_.task;
+  if (!t) return nullptr;
+  if (t->queryType == QueryType::OpenObj && t->openObjectTaskValue.openObject) return t->openObjectTaskValue.openObject.get();
+  Transform* cam = t->taskCamPosition.get();
+  if (!cam) return nullptr;
+  for (std::string_view type : kPadTypes)
+    if (Component* c = FindNear(cam->gameObject(), type)) return c->gameObject();
+  return cam->gameObject();
+}
+
+}  // namespace tw::autoplay
