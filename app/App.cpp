@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/Session.h"
 #include "engine/core/Log.h"
 #include <spdlog/sinks/stdout_color_sinks.h>

@@ -47,10 +47,6 @@ int Run(const Options& o);
 // problems on `err`.
 int RunCheckChain(const Options& o, std::ostream& out, std::ostream& err);
 
-// Plays the game with the autoplayer; 0 when it ran (chain finished, --until reached or time up),
-// 1 at a dead end (the reason on `err`), 2 for a bad scene.
-int RunAutoplay(const Options& o, std::ostream& out, std::ostream& err);
-
 // Plays in a window until it closes (or `seconds` pass). False, with the reason on stderr, when
 // no window can be opened; otherwise the exit code is in `exitCode`.
 bool RunWindow(const Options& o, int& exitCode);

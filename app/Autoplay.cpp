@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/App.h"
+#include "app/Autoplay.h"
 #include "app/Session.h"
 #include "app/autoplay/Bot.h"
 #include "engine/input/Input.h"
@@ -27,14 +27,21 @@ bool UntilReached(const std::string& until, const autoplay::Bot& bot, const auto
 
 }  // namespace
 
-int RunAutoplay(const Options& opts, std::ostream& out, std::ostream& err) {
+int RunAutoplay(const Options& opts, std::ostream& out, std::ostream& err, autoplay::RunRecord* result) {
   namespace fs = std::filesystem;
   Options o = opts;
   o.headless = true;
-  std::string tempDir;
+  // A fresh save unless one is given; the fresh one is thrown away afterwards.
+  struct TempSave {
+    std::string dir;
+    ~TempSave() {
+      std::error_code ec;
+      if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+  } temp;
   if (o.saveDir.empty()) {
     char tmpl[] = "/tmp/timberwatch-autoplay-XXXXXX";
-    if (char* d = mkdtemp(tmpl)) tempDir = o.saveDir = d;
+    if (char* d = mkdtemp(tmpl)) temp.dir = o.saveDir = d;
   }
   autoplay::RunRecord record;
   record.seed = o.seed;
@@ -104,10 +111,7 @@ int RunAutoplay(const Options& opts, std::ostream& out, std::ostream& err) {
       out << "autoplay: report in " << o.reportDir << "\n";
     }
   }
-  if (!tempDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(tempDir, ec);
-  }
+  if (result) *result = std::move(record);
   return code;
 }
 

@@ -7,7 +7,9 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/frame/EventManager.h"
+#include "game/frame/GeneralUpgradeDataso.h"
 #include "game/progression/TaskManagerNew.h"
+#include "game/progression/UpgradeManagerNew.h"
 
 namespace tw::autoplay {
 
@@ -249,9 +251,7 @@ Intent Bot::ForTask() {
         }
         return PayAt(pad, "raising tower " + std::to_string(u.towerID));
       }
-      i.doing = std::string("buying the upgrade ") + game::Name(u.upgradeType);
-      i.blocker = "the upgrade panel is not played yet";
-      return i;
+      return BuyUpgrade(u.upgradeType, u.requestLevel);
     }
     case QueryType::KillNPC: return Hunt();
     case QueryType::Exchange:
@@ -426,6 +426,78 @@ Intent Bot::Hunt() {
   i.act = Intent::Act::walk;
   i.target = *best;
   i.radius = 1.5f;
+  return i;
+}
+
+// The upgrade panel: stand in the upgrade building's zone, open the entry's tab, press buy.
+Intent Bot::BuyUpgrade(UpgradeType type, int level) {
+  const Perception& see = perception_;
+  Intent i;
+  i.doing = std::string("buying ") + game::Name(type) + " level " + std::to_string(level);
+  auto* panel = world_.FindObjectOfType<game::UpgradeManagerNew>(true);
+  if (!panel) {
+    i.blocker = "the island has no upgrade panel";
+    return i;
+  }
+  auto* entry = panel->UpgradePanelReturn(type);
+  game::UpgradeDataClass* data = panel->UpgradeDataReturn(type);
+  if (!entry || !data) {
+    i.blocker = std::string("the upgrade panel sells no ") + game::Name(type);
+    return i;
+  }
+  if (game::UpgradeManagerNew::Locked(*entry)) {
+    i.blocker = std::string("the upgrade ") + game::Name(type) + " is locked until " + game::Name(entry->objectOpenCloseType) +
+                " is built";
+    return i;
+  }
+  const game::UpgradeValueData* next = data->Next();
+  if (!next) {
+    i.blocker = std::string(game::Name(type)) + " is at its last level already";
+    return i;
+  }
+  StoneType pay = next->upgradeRequestData.requestCoinType;
+  int price = next->upgradeRequestData.requestValue;
+  i.doing += " for " + std::to_string(price) + " " + NameOf(pay);
+  if (see.Count(pay) < price) {
+    if (pay != StoneType::gold && price > see.packCapacity()) {
+      i.blocker = "the price (" + std::to_string(price) + " " + NameOf(pay) + ") is more than the backpack holds (" +
+                  std::to_string(see.packCapacity()) + ")";
+      return i;
+    }
+    Intent g = Gather(pay, price - see.Count(pay), "to afford " + std::string(game::Name(type)));
+    g.doing = i.doing + ": " + g.doing;
+    return g;
+  }
+  std::vector<Component*> zones = see.OfType("UpgradeAreaZone");
+  if (zones.empty()) {
+    i.blocker = "no upgrade building zone on the island (it is not built or not shipped)";
+    return i;
+  }
+  GameObject* zone = zones.front()->gameObject();
+  if (!panel->_panelStatue) {
+    i.act = Intent::Act::walk;
+    i.target = zone->transform().position();
+    i.radius = 0.5f;
+    i.doing += ": walking into the upgrade building";
+    i.waitingFor = "the upgrade panel to open";
+    return i;
+  }
+  if (panel->_currentOpenPanel != entry->panelTypes) {
+    auto* tab = panel->ReturnPanelData(entry->panelTypes);
+    if (tab && tab->panelOpenButton) {
+      i.act = Intent::Act::tap;
+      i.tapElement.reset(tab->panelOpenButton->gameObject());
+      i.doing += ": opening its tab";
+      return i;
+    }
+  }
+  if (Button* b = entry->upgradeButton.get()) {
+    i.act = Intent::Act::tap;
+    i.tapElement.reset(b->gameObject());
+    i.doing += ": pressing buy";
+    return i;
+  }
+  i.blocker = std::string("the row of ") + game::Name(type) + " has no buy button";
   return i;
 }
 

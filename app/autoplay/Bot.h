@@ -63,6 +63,7 @@ class Bot {
   Intent PayAt(GameObject* target, const std::string& what);
   Intent DeliverTo(GameObject* target, StoneType type);
   Intent Hunt();
+  Intent BuyUpgrade(UpgradeType type, int level);
   void Act(float dt);
   void TrackTasks();
   void TrackProgress();
