@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/frame/EventManager.h"
@@ -102,7 +103,11 @@ void Bot::BeforeFrame(float dt) {
     if (scan) nextScan_ = time_ + settings_.scanEvery;
     perception_.Look(scan);
     TrackTasks();
-    intent_ = Decide();
+    Intent next = Decide();
+    if (next.doing != intent_.doing || next.blocker != intent_.blocker)
+      log::debug("autoplay {}: {}{}{} (at {:.1f}, {:.1f}, {:.1f})", Clock(time_), next.doing, next.blocker.empty() ? "" : " — ",
+                 next.blocker, next.target.x, next.target.y, next.target.z);
+    intent_ = std::move(next);
     nextDecision_ = time_ + settings_.decideEvery;
     if (intent_.act == Intent::Act::tap) {
       if (GameObject* e = intent_.tapElement.get())
@@ -507,6 +512,7 @@ void Bot::TrackTasks() {
   const TaskView& t = perception_.task();
   if (!t.chain) return;
   record_.chainLength = t.total;
+  if (!t.task && !t.finished) return;  // the panel is not up yet
   if (t.level != lastLevel_) {
     // Claimed: every level passed since the last look.
     for (TaskRecord& r : record_.tasks)
