@@ -100,7 +100,10 @@ void Bot::BeforeFrame(float dt) {
   if (deadEnd_) return;
   if (time_ >= nextDecision_) {
     bool scan = time_ >= nextScan_;
-    if (scan) nextScan_ = time_ + settings_.scanEvery;
+    if (scan) {
+      nextScan_ = time_ + settings_.scanEvery;
+      std::erase_if(unreachable_, [&](const auto& u) { return !u.first || u.second <= time_; });
+    }
     perception_.Look(scan);
     TrackTasks();
     Intent next = Decide();
@@ -138,6 +141,21 @@ void Bot::Act(float dt) {
     return;
   }
   pilot_.WalkTo(world_, p->transform().position(), intent_.target, intent_.radius, dt);
+  // A piece or node the walk cannot get at is left for a minute; something else is chosen at once.
+  if (pilot_.stuckSeconds() > 4.0f && intent_.targetObject) {
+    unreachable_.emplace_back(intent_.targetObject, time_ + 60.0);
+    if (intent_.targetObject.get() == digging_.get()) digging_.reset();
+    log::debug("autoplay {}: cannot reach {}, left alone for a minute", Clock(time_), intent_.targetObject->name);
+    intent_ = Intent{};
+    pilot_.Stop();
+    nextDecision_ = time_;
+  }
+}
+
+bool Bot::Unreachable(const GameObject* g) const {
+  for (const auto& [ref, until] : unreachable_)
+    if (ref.get() == g && until > time_) return true;
+  return false;
 }
 
 // ------------------------------------------------------------------ deciding
@@ -184,14 +202,16 @@ Intent Bot::Decide() {
   const PieceView* nearest = nullptr;
   float best = kPickupOnTheWay;
   for (const PieceView& pc : see.pieces()) {
-    if (!pc.object) continue;
+    if (!pc.object || Unreachable(pc.object.get())) continue;
     if (pc.type != StoneType::gold && see.packRoom() == 0) continue;
-    float d = Flat(me, pc.position);
+    // Gold never fills the backpack: worth a longer detour.
+    float d = Flat(me, pc.position) * (pc.type == StoneType::gold ? 0.4f : 1.0f);
     if (d < best) best = d, nearest = &pc;
   }
   if (nearest) {
     i.act = Intent::Act::walk;
     i.target = nearest->position;
+    i.targetObject = nearest->object;
     i.radius = kPieceReach;
     i.doing = "picking up " + NameOf(nearest->type);
     return i;
@@ -286,7 +306,8 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   const PieceView* piece = nullptr;
   float best = 1e9f;
   for (const PieceView& p : see.pieces())
-    if (p.object && p.type == type && Flat(me, p.position) < best) best = Flat(me, p.position), piece = &p;
+    if (p.object && p.type == type && !Unreachable(p.object.get()) && Flat(me, p.position) < best)
+      best = Flat(me, p.position), piece = &p;
   // The node being dug, while it stands.
   GameObject* dig = digging_.get();
   const NodeView* current = nullptr;
@@ -295,6 +316,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   if (current && current->grown && current->type == type) {
     i.act = Intent::Act::walk;
     i.target = current->position;
+    i.targetObject = current->object;
     i.radius = kDigReach;
     i.doing = "digging " + ObjectName(dig) + " for " + NameOf(type);
     return i;
@@ -303,6 +325,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   if (piece && best < 25) {
     i.act = Intent::Act::walk;
     i.target = piece->position;
+    i.targetObject = piece->object;
     i.radius = kPieceReach;
     i.doing = "picking up " + NameOf(type);
     return i;
@@ -311,7 +334,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   const NodeView* any = nullptr;
   float bestGrown = 1e9f, bestAny = 1e9f;
   for (const NodeView& n : see.nodes()) {
-    if (n.type != type || !n.object) continue;
+    if (n.type != type || !n.object || Unreachable(n.object.get())) continue;
     float d = Flat(me, n.position);
     if (n.grown && d < bestGrown) bestGrown = d, grown = &n;
     if (d < bestAny) bestAny = d, any = &n;
@@ -320,6 +343,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
     if (piece) {
       i.act = Intent::Act::walk;
       i.target = piece->position;
+      i.targetObject = piece->object;
       i.radius = kPieceReach;
       i.doing = "picking up " + NameOf(type);
       return i;
@@ -335,6 +359,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
     digging_ = grown->object;
     i.act = Intent::Act::walk;
     i.target = grown->position;
+    i.targetObject = grown->object;
     i.radius = kDigReach;
     i.doing = "digging " + ObjectName(grown->object.get()) + " for " + NameOf(type);
     return i;

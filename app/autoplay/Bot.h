@@ -24,6 +24,7 @@ struct Intent {
   Vec3 target{0};
   float radius = 1;
   ObjectRef<GameObject> tapElement;
+  ObjectRef<GameObject> targetObject;  // the piece or node walked to, if any
   Vec2 tapScreen{0, 0};
   std::string doing;
   std::string waitingFor;
@@ -65,6 +66,7 @@ class Bot {
   Intent Hunt();
   Intent BuyUpgrade(UpgradeType type, int level);
   void Act(float dt);
+  bool Unreachable(const GameObject* g) const;
   void TrackTasks();
   void TrackProgress();
   void TrackWait();
@@ -86,6 +88,8 @@ class Bot {
   std::string progressKey_;
   double lastProgress_ = 0;
   std::vector<std::string> tried_;
+  // Pieces and nodes the walk could not reach, left alone for a while.
+  std::vector<std::pair<ObjectRef<GameObject>, double>> unreachable_;
   bool deadEnd_ = false;
   std::string deadEndMessage_;
   int claimed_ = 0;
