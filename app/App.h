@@ -26,6 +26,7 @@ struct Options {
   bool checkChain = false;    // `check-chain`
   bool autoplay = false;      // `autoplay`
   double autoplayMinutes = 60;
+  double deadEndMinutes = 5;  // no progress for this long ends the run as a dead end
   std::string autoplayUntil;  // a number of claimed tasks, or a task type
   std::string reportDir;
   std::string screenshot;     // write the last frame to this PNG

@@ -63,7 +63,9 @@ int RunAutoplay(const Options& opts, std::ostream& out, std::ostream& err, autop
     Input::Reset();
     float dt = 1.0f / static_cast<float>(o.fps);
     long long limit = std::llround(o.autoplayMinutes * 60.0 * o.fps);
-    autoplay::Bot bot(s.world(), record);
+    autoplay::BotSettings settings;
+    settings.deadEndSeconds = o.deadEndMinutes * 60.0;
+    autoplay::Bot bot(s.world(), record, settings);
     long long frames = 0;
     std::string why = "the time is up";
     for (; frames < limit && !s.world().quitRequested(); ++frames) {

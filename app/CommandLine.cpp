@@ -62,6 +62,9 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   play->add_option("--report", o.reportDir, "Write report.md, timeline.csv and curves.svg into this directory");
   play->add_option("--save-dir", o.saveDir, "Play on this save (default: a fresh temporary one)");
   play->add_option("--until", o.autoplayUntil, "Stop once this many tasks are claimed, or once the task of this type is");
+  play->add_option("--dead-end-minutes", o.deadEndMinutes,
+                   "Simulated minutes without progress that end the run as a dead end (default 5)")
+      ->check(CLI::Range(0.01, 100000.0));
   play->add_option("--scene", o.scene, "Scene to play (default MainScene)");
   play->add_option("--fps", o.fps, "Frames per simulated second (default 120)")->check(CLI::Range(1, 1000));
   play->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")

@@ -191,6 +191,14 @@ Intent Bot::Decide() {
     i.doing = "claiming the task";
     return i;
   }
+  // The backpack panel left open after making room is closed again.
+  if (see.packRoom() > 0 && see.ButtonFor("SellItemButtonGeneral", {}, true))
+    if (GameObject* close = see.ButtonFor("TogglePanel", {}, true)) {
+      i.act = Intent::Act::tap;
+      i.tapElement.reset(close);
+      i.doing = "closing the backpack panel";
+      return i;
+    }
   Vec3 me = see.playerPosition();
   for (const Vec3& e : see.enemyPositions())
     if (Flat(me, e) < kFightRange) {
@@ -296,11 +304,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   i.need = type;
   i.doing = "gathering " + NameOf(type) + " (" + purpose + ")";
   (void)want;
-  if (type != StoneType::gold && see.packRoom() == 0) {
-    i.blocker = "the backpack is full (" + std::to_string(see.packFill()) + "/" + std::to_string(see.packCapacity()) +
-                ") and nothing takes what it holds";
-    return i;
-  }
+  if (type != StoneType::gold && see.packRoom() == 0) return MakeRoom(type);
   Vec3 me = see.playerPosition();
   // Pieces of the kind lying anywhere.
   const PieceView* piece = nullptr;
@@ -340,6 +344,12 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
     if (d < bestAny) bestAny = d, any = &n;
   }
   if (!any) {
+    Intent made;
+    made.need = type;
+    if (Produce(type, made)) {
+      made.doing = made.doing + " (" + purpose + ")";
+      return made;
+    }
     if (piece) {
       i.act = Intent::Act::walk;
       i.target = piece->position;
@@ -348,7 +358,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
       i.doing = "picking up " + NameOf(type);
       return i;
     }
-    i.blocker = "no node of kind " + NameOf(type) + " on the island";
+    i.blocker = "no node of kind " + NameOf(type) + " on the island, and nothing there makes it";
     return i;
   }
   if (!see.CanDig(type)) {
@@ -432,11 +442,132 @@ Intent Bot::DeliverTo(GameObject* target, StoneType type) {
   }
   Pad pad;
   if (see.ReadPad(target, pad) && pad.open && pad.owedTotal() > 0) return PayAt(target, i.doing);
-  if (see.Count(type) <= 0) return Gather(type, 1, i.doing);
+  // Carry a load before walking over: a full trip, or all that the task still counts.
+  int have = see.Count(type);
+  bool standing = paying_.get() == target;
+  if (have <= 0 || (!standing && see.packRoom() > 0 && have < 10)) {
+    paying_.reset();
+    Intent g = Gather(type, 10 - have, i.doing);
+    if (have > 0 && !g.blocker.empty()) return StandIn(target, i.doing);
+    return g;
+  }
+  paying_.reset(target);
+  return StandIn(target, i.doing);
+}
+
+Intent Bot::StandIn(GameObject* zone, const std::string& doing, bool mustBeOpen) {
+  Intent i;
+  i.doing = doing;
+  Vec3 at;
+  bool on = false;
+  if (!ZoneCentre(zone, at, on)) {
+    at = zone->transform().position();
+    on = zone->activeInHierarchy();
+  }
+  if (mustBeOpen && (!on || !zone->activeInHierarchy())) {
+    i.waitingFor = ObjectName(zone) + " to open";
+    i.blocker = ObjectName(zone) + " is hidden or switched off";
+    return i;
+  }
   i.act = Intent::Act::walk;
-  i.target = target->transform().position();
-  i.radius = 0.6f;
+  i.target = at;
+  i.radius = 0.5f;
   return i;
+}
+
+bool Bot::Produce(StoneType type, Intent& out) {
+  const Perception& see = perception_;
+  auto num = [](const Json& j) { return j.is_number() ? j.get<int>() : 0; };
+  auto stone = [](const Json& j, const char* key) {
+    StoneType t = StoneType::not_;
+    if (j.contains(key) && j[key].is_string()) EnumFromString(j[key].get<std::string>(), t);
+    return t;
+  };
+  if (type == StoneType::arrow) {
+    for (Component* c : see.OfType("ArrowCreatorArea")) {
+      GameObject* bench = c->gameObject();
+      int stack = num(FieldOf(c, "_takeValueCounter")), owed = num(FieldOf(c, "_arrowCountToCreate"));
+      Component* collect = FindNear(bench, "ArrowCollectZone");
+      if (!collect)
+        for (Component* z : see.OfType("ArrowCollectZone")) {
+          Json mine = FieldOf(z, "_myArrowCreator");
+          if (mine.is_object() && mine.contains("object")) collect = z;
+        }
+      if (stack > 0 && collect && see.packRoom() > 0) {
+        out = StandIn(collect->gameObject(), "taking arrows from the workshop");
+        return true;
+      }
+      if (owed > 0 && collect) {
+        out = StandIn(collect->gameObject(), "waiting at the workshop", false);
+        out.waitingFor = "the workshop to make arrows";
+        return true;
+      }
+      // Feed the recipe.
+      Json list = FieldOf(c, "ExchangeDataList");
+      if (!list.is_array() || list.empty() || !list[0].contains("request")) continue;
+      for (const Json& r : list[0]["request"]) {
+        StoneType in = stone(r, "requestStoneType");
+        int need = num(r.value("requestValue", Json())) - num(r.value("dropedValue", Json()));
+        if (in == StoneType::not_ || need <= 0) continue;
+        if (see.Count(in) > 0 && (paying_.get() == bench || see.Count(in) >= need || see.packRoom() == 0)) {
+          paying_.reset(bench);
+          out = StandIn(bench, "feeding the workshop with " + NameOf(in));
+          return true;
+        }
+        paying_.reset();
+        out = Gather(in, need, "to make arrows");
+        out.doing = "making arrows: " + out.doing;
+        return true;
+      }
+    }
+  }
+  // Exchange machines: the player presses exchange, the input leaves him, outputs wait inside.
+  for (Component* c : see.OfType("ExchangeManager")) {
+    Json list = FieldOf(c, "ExchangeDataList");
+    if (!list.is_array() || list.empty() || stone(list[0], "receiveStoneType") != type) continue;
+    GameObject* machine = c->gameObject();
+    StoneType in = stone(list[0], "requestStoneType");
+    int ready = num(FieldOf(c, "_takeValueCounter")), all = num(FieldOf(c, "_allItemCounter"));
+    bool busy = FieldOf(c, "_inProcess").is_boolean() && FieldOf(c, "_inProcess").get<bool>();
+    std::string name = ObjectName(machine);
+    if (ready > 0 && see.packRoom() > 0) {
+      out = StandIn(machine, "taking " + NameOf(type) + " from " + name);
+      return true;
+    }
+    if (busy || all > 0) {
+      out = StandIn(machine, "waiting at " + name, false);
+      out.waitingFor = name + " to make " + NameOf(type);
+      return true;
+    }
+    if (see.Count(in) <= 0) {
+      out = Gather(in, num(list[0].value("requestValue", Json())), "to feed " + name);
+      return true;
+    }
+    // At the machine, press its exchange button (convert all when it shows).
+    Vec3 at;
+    bool on = false;
+    ZoneCentre(machine, at, on);
+    if (Flat(see.playerPosition(), at) > 1.0f) {
+      out = StandIn(machine, "feeding " + name + " with " + NameOf(in));
+      return true;
+    }
+    for (const char* field : {"_canCovertAllButton", "_canEfforButton"}) {
+      Json ref = FieldOf(c, field);
+      if (!ref.is_object() || !ref.contains("object") || !ref["object"].is_string()) continue;
+      GameObject* button = world_.Find(ref["object"].get<std::string>());
+      if (!button || !button->activeInHierarchy()) continue;
+      out = Intent{};
+      out.act = Intent::Act::tap;
+      out.tapElement.reset(button);
+      out.doing = "pressing " + button->name + " at " + name;
+      out.need = type;
+      return true;
+    }
+    out = StandIn(machine, "at " + name + ", looking for its exchange button");
+    out.blocker = name + " shows no exchange button to press";
+    return true;
+  }
+  return false;
 }
 
 Intent Bot::Hunt() {
@@ -456,6 +587,51 @@ Intent Bot::Hunt() {
   i.act = Intent::Act::walk;
   i.target = *best;
   i.radius = 1.5f;
+  return i;
+}
+
+Intent Bot::MakeRoom(StoneType keep) {
+  const Perception& see = perception_;
+  Intent i;
+  i.need = keep;
+  i.doing = "making room in the backpack for " + NameOf(keep);
+  StoneType drop = StoneType::not_;
+  int most = 0;
+  for (int k = 1; k < kStoneTypes; ++k) {
+    auto t = static_cast<StoneType>(k);
+    if (t == keep || t == StoneType::gold) continue;
+    if (see.Count(t) > most) most = see.Count(t), drop = t;
+  }
+  GameObject* row = see.ButtonFor("SellItemButtonGeneral", {}, true);  // rows show: the panel is open
+  auto tap = [&](GameObject* g) {
+    i.act = Intent::Act::tap;
+    i.tapElement.reset(g);
+    return i;
+  };
+  if (drop == StoneType::not_) {
+    i.blocker = "the backpack is full (" + std::to_string(see.packFill()) + "/" + std::to_string(see.packCapacity()) +
+                ") of " + NameOf(keep) + " already";
+    if (row)
+      if (GameObject* close = see.ButtonFor("TogglePanel", {}, true)) return tap(close);
+    return i;
+  }
+  i.doing += ": throwing away " + std::to_string(most) + " " + NameOf(drop);
+  if (!row) {
+    if (GameObject* open = see.ButtonFor("TogglePanel", {}, true)) return tap(open);
+    i.blocker = "the backpack is full and the HUD shows no backpack button";
+    return i;
+  }
+  Component* pm = FindNear(row, "PackManager");
+  if (!pm)
+    for (Component* c : see.OfType("PackManager")) pm = c;
+  Json selected = FieldOf(pm, "selectedStonety");
+  if (!selected.is_string() || selected.get<std::string>() != NameOf(drop)) {
+    if (GameObject* r = see.ButtonFor("SellItemButtonGeneral", NameOf(drop), true)) return tap(r);
+    i.blocker = "the backpack panel has no row for " + NameOf(drop);
+    return i;
+  }
+  if (GameObject* trash = see.ButtonFor("SellSelectedItemData", {}, true)) return tap(trash);
+  i.blocker = "the backpack panel shows no trash button";
   return i;
 }
 
@@ -591,7 +767,9 @@ void Bot::TrackProgress() {
     return;
   }
   std::ostringstream m;
-  m << "dead end: no progress for " << static_cast<int>(settings_.deadEndSeconds) << " simulated seconds";
+  long long secs = std::llround(settings_.deadEndSeconds);
+  m << "dead end: no progress for "
+    << (secs % 60 == 0 ? std::to_string(secs / 60) + " simulated minutes" : std::to_string(secs) + " simulated seconds");
   if (t.task)
     m << " at task " << t.level + 1 << " of " << t.total << " (" << game::Name(t.task->taskType) << ", "
       << game::Name(t.task->queryType) << ": \"" << t.task->taskString << "\")";

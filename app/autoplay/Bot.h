@@ -65,6 +65,11 @@ class Bot {
   Intent DeliverTo(GameObject* target, StoneType type);
   Intent Hunt();
   Intent BuyUpgrade(UpgradeType type, int level);
+  // Making a resource that no node yields (arrows, woodblocks): feed the machine, take its output.
+  bool Produce(StoneType type, Intent& out);
+  Intent StandIn(GameObject* zone, const std::string& doing, bool mustBeOpen = true);
+  // The backpack is full of what the goal does not need: throw the largest such pile away.
+  Intent MakeRoom(StoneType keep);
   void Act(float dt);
   bool Unreachable(const GameObject* g) const;
   void TrackTasks();

@@ -56,8 +56,10 @@ StoneType AsStone(const Json& j, const char* key) {
   return t;
 }
 
-// Where a zone's trigger is: the centre of the object's first enabled trigger collider.
+}  // namespace
+
 bool ZoneCentre(const GameObject* g, Vec3& at, bool& enabled) {
+  if (!g) return false;
   for (auto& c : g->components()) {
     auto* col = dynamic_cast<Collider*>(c.get());
     if (!col || !col->isTrigger) continue;
@@ -69,9 +71,12 @@ bool ZoneCentre(const GameObject* g, Vec3& at, bool& enabled) {
   return false;
 }
 
+namespace {
 // Component types the player pays or stands at, in the order a task target is looked for.
 constexpr std::string_view kPadTypes[] = {"BuildSomthing", "TowerUpgradeArea"};
-
+// Other places a task can point at, where the player stands to hand over or take.
+constexpr std::string_view kZoneTypes[] = {"ArrowDropZone",   "ArrowCollectZone", "ArrowCreatorArea",    "ExchangeManagerNew",
+                                           "ExchangeManager", "UpgradeAreaZone",  "SelItemZoneOpenClose", "Storage"};
 }  // namespace
 
 Component* FindNear(GameObject* g, std::string_view type) {
@@ -245,15 +250,48 @@ bool Perception::ReadPad(GameObject* g, Pad& out) const {
   return true;
 }
 
+GameObject* Perception::ButtonFor(std::string_view method, std::string_view argument, bool shownOnly) const {
+  for (Button* b : world_.FindObjectsOfType<Button>(!shownOnly)) {
+    for (const UICall& call : b->onClick.calls) {
+      if (call.method != method) continue;
+      if (!argument.empty() && !(call.argument.is_string() && call.argument.get<std::string>() == argument)) continue;
+      return b->gameObject();
+    }
+  }
+  return nullptr;
+}
+
 GameObject* Perception::TaskTarget() const {
   const TaskDataNew* t = task_.task;
   if (!t) return nullptr;
   if (t->queryType == QueryType::OpenObj && t->openObjectTaskValue.openObject) return t->openObjectTaskValue.openObject.get();
   Transform* cam = t->taskCamPosition.get();
   if (!cam) return nullptr;
+  // The camera's own object first, then its parents, then what lies below it.
+  GameObject* at0 = cam->gameObject();
+  for (GameObject* p = at0; p; p = p->transform().parent() ? p->transform().parent()->gameObject() : nullptr) {
+    for (std::string_view type : kPadTypes)
+      if (OnObject(p, type)) return p;
+    for (std::string_view type : kZoneTypes)
+      if (OnObject(p, type)) return p;
+  }
   for (std::string_view type : kPadTypes)
-    if (Component* c = FindNear(cam->gameObject(), type)) return c->gameObject();
-  return cam->gameObject();
+    if (Component* c = InChildren(at0, type, 3)) return c->gameObject();
+  for (std::string_view type : kZoneTypes)
+    if (Component* c = InChildren(at0, type, 3)) return c->gameObject();
+  // Else the place of that kind nearest the camera's target.
+  Vec3 at = cam->position();
+  GameObject* best = nullptr;
+  float bd = 8.0f;
+  for (Component* c : world_.FindObjectsOfType<Component>()) {
+    bool zone = false;
+    for (std::string_view type : kZoneTypes) zone = zone || type == c->TypeName();
+    for (std::string_view type : kPadTypes) zone = zone || type == c->TypeName();
+    if (!zone) continue;
+    float d = glm::length(c->transform()->position() - at);
+    if (d < bd) bd = d, best = c->gameObject();
+  }
+  return best ? best : cam->gameObject();
 }
 
 }  // namespace tw::autoplay

@@ -128,6 +128,9 @@ class Perception {
 
   // The pad a task points at: the object's own pad component, or one on a parent or child.
   bool ReadPad(GameObject* g, Pad& out) const;
+  // The button on the screen bound to this method (and argument, when given); none when no such
+  // button is shown (`shownOnly`) or exists.
+  GameObject* ButtonFor(std::string_view method, std::string_view argument = {}, bool shownOnly = true) const;
   // The object with a pad nearest the task camera's target.
   GameObject* TaskTarget() const;
 
@@ -156,6 +159,8 @@ class Perception {
   bool scanned_ = false;
 };
 
+// Where a zone is: the centre of the object's first trigger collider, and whether it is on.
+bool ZoneCentre(const GameObject* g, Vec3& at, bool& enabled);
 // Reads a reflected field as JSON; null when the component or field is missing.
 Json FieldOf(Component* c, std::string_view field);
 // The first component of that type name on the object, its parents, or its children.

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/render/components/Camera.h"
 #include "engine/ui/UI.h"
 
 namespace tw::autoplay {
@@ -94,9 +95,17 @@ bool Pilot::Tap(const Vec2& screen) {
 }
 
 bool Pilot::TapElement(GameObject& element) {
+  if (!element.activeInHierarchy()) return false;
   auto* rt = element.GetComponent<RectTransform>();
-  if (!rt || !rt->laidOut || !element.activeInHierarchy()) return false;
-  return Tap(rt->screenRect.center());
+  if (rt && rt->laidOut && rt->screenRect.size().x > 0) return Tap(rt->screenRect.center());
+  // A button floating in the world: where the camera shows it.
+  World* w = World::Current();
+  Camera* cam = w ? Camera::Main(*w) : nullptr;
+  if (!cam) return false;
+  Vec2 screen = Input::ScreenSize();
+  Vec3 s = cam->WorldToScreenPoint(element.transform().position(), screen);
+  if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x > screen.x || s.y > screen.y) return false;
+  return Tap(Vec2(s.x, s.y));
 }
 
 void Pilot::BeginFrame() {
