@@ -229,6 +229,7 @@ void UpgradeManagerNew::UpgradePanelOpenClose(bool statue) {
           LockStatue(*e, Locked(*e));
         }
       }
+    ShowTabRows();
     if (!panel) return;
     Tweens::Kill(panel->transformPtr());
     panel->SetActive(true);
@@ -252,6 +253,14 @@ void UpgradeManagerNew::PanelButtonAction(PanelTypes panelType) {
     if (GameObject* p = tab.mainPanel.get()) p->SetActive(false);
   if (PanelUIData* tab = ReturnPanelData(panelType))
     if (GameObject* p = tab->mainPanel.get()) p->SetActive(true);
+  ShowTabRows();
+}
+
+// The rows of the chosen tab; all of them until a tab is chosen.
+void UpgradeManagerNew::ShowTabRows() {
+  for (UpgradePanelUIClass& e : upgradePanelUIList)
+    if (GameObject* row = e.mainPanel.get())
+      row->SetActive(_currentOpenPanel == PanelTypes::not_ || e.panelTypes == _currentOpenPanel);
 }
 
 // ------------------------------------------------------------------ buying

@@ -109,6 +109,7 @@ class UpgradeManagerNew : public Behaviour {
   void ShowPrice(UpgradePanelUIClass& entry, const UpgradeDataClass& data);
   void WeaponUpgrade(const UpgradeDataClass& data);
   void Refuse(UpgradePanelUIClass* entry);
+  void ShowTabRows();
   Subscriptions subs_;
 };
 

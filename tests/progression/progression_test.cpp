@@ -20,6 +20,7 @@
 #include "game/frame/QueryData.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/Subscriptions.h"
 #include "game/frame/StoneData.h"
 #include "game/frame/WeaponDataSO.h"
 #include "game/progression/ChainCheck.h"
@@ -27,6 +28,7 @@
 #include "game/progression/TaskDataSO.h"
 #include "game/progression/TaskManagerNew.h"
 #include "game/progression/TaskQueryManager.h"
+#include "game/progression/UIManager.h"
 #include "game/progression/UpgradeManagerNew.h"
 
 using namespace tw;
@@ -500,6 +502,20 @@ TEST_F(UpgradePanelTest, BuyingTheLastLevelShowsMaxAndRaisesNoGeneralUpgrade) {
   EXPECT_EQ(gold(), 1000) << "the wallet pays through MoneyDropAction; none here";
 }
 
+TEST_F(UpgradePanelTest, ATabShowsItsOwnRows) {
+  Launch(ThreeWoodTasks());
+  auto* m = Panel({{UpgradeType::axeUpgrade, ObjectOpenCloseType::not_}, {UpgradeType::storage, ObjectOpenCloseType::storage}});
+  m->upgradePanelUIList[0].panelTypes = UpgradeManagerNew::PanelTypes::weapon;
+  m->upgradePanelUIList[1].panelTypes = UpgradeManagerNew::PanelTypes::machine;
+  EXPECT_TRUE(m->upgradePanelUIList[1].mainPanel->activeSelf()) << "every row shows until a tab is chosen";
+  m->PanelButtonAction(UpgradeManagerNew::PanelTypes::weapon);
+  EXPECT_TRUE(m->upgradePanelUIList[0].mainPanel->activeSelf());
+  EXPECT_FALSE(m->upgradePanelUIList[1].mainPanel->activeSelf());
+  m->PanelButtonAction(UpgradeManagerNew::PanelTypes::machine);
+  EXPECT_FALSE(m->upgradePanelUIList[0].mainPanel->activeSelf());
+  EXPECT_TRUE(m->upgradePanelUIList[1].mainPanel->activeSelf());
+}
+
 TEST_F(UpgradePanelTest, WithoutEnoughResourcesTheButtonShakesOnceAtATime) {
   Launch(ThreeWoodTasks());
   auto* m = Panel({{UpgradeType::axeUpgrade, ObjectOpenCloseType::not_}});
@@ -520,6 +536,29 @@ TEST_F(UpgradePanelTest, ARestoredLevelPastTheTableIsClamped) {
   int rows = static_cast<int>(data(UpgradeType::pickaxeUpgrade).upgradeValueData.size());
   EXPECT_EQ(data(UpgradeType::pickaxeUpgrade).upgradeLevel, rows - 1);
   EXPECT_EQ(m->UpgradePanelReturn(UpgradeType::pickaxeUpgrade)->levelText->text, "MAX");
+}
+
+struct Picked {
+  static inline std::vector<int> machines, farmers, storages;
+  static void Machine(ExchangeUpgradeType t) { machines.push_back(Num(t)); }
+  static void Farmer(StoneType t) { farmers.push_back(Num(t)); }
+  static void Storage(StoneType t, int) { storages.push_back(Num(t)); }
+};
+
+TEST_F(ProgressionTest, ButtonTextsPickTheirMachineOrResourceAndOtherTextsKeepTheLast) {
+  Launch(ThreeWoodTasks());
+  auto* ui = world_->CreateObject("UIManager")->AddComponent<UIManager>();
+  Subscriptions subs;
+  subs.Add(EventManager::OnExchangeUpgradeAction, &Picked::Machine);
+  subs.Add(EventManager::OnFarmerUpgradeAction, &Picked::Farmer);
+  subs.Add(EventManager::OnStorageUpgradeAction, &Picked::Storage);
+  for (const char* t : {"stone", "bogus", "arrow", "metal"}) ui->ExchangeUpgrade(t);
+  for (const char* t : {"stoneFarmer", "x", "woodFarmer"}) ui->FarmerUpgradeAction(t);
+  for (const char* t : {"wood", "y"}) ui->StorageUpgradeAction(t);
+  using E = ExchangeUpgradeType;
+  EXPECT_EQ(Picked::machines, (std::vector<int>{Num(E::stone), Num(E::stone), Num(E::arrow), Num(E::metal)}));
+  EXPECT_EQ(Picked::farmers, (std::vector<int>{Num(StoneType::stone), Num(StoneType::stone), Num(StoneType::wood)}));
+  EXPECT_EQ(Picked::storages, (std::vector<int>{Num(StoneType::wood), Num(StoneType::wood)}));
 }
 
 // ---------------------------------------------------------------- the chain check
