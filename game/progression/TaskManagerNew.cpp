@@ -113,6 +113,9 @@ void TaskManagerNew::Awake() {
     level = std::clamp(level, 0, size);
   }
   currentIndex_ = level;
+  // Every task before the current one was claimed: it is done, whatever the saved list says
+  // (a save may carry the level alone), so its reveals hold.
+  for (int i = 0; i < level; ++i) TaskDataList[static_cast<size_t>(i)].statue = true;
   if (_taskDataSO) {
     _taskDataSO->TaskLevel = level;
     _taskDataSO->TaskDataList = &TaskDataList;

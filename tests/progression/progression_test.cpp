@@ -267,6 +267,16 @@ TEST_F(ProgressionTest, ARestoredChainKeepsItsReveals) {
       << "the saved progress keeps the authored link to the area";
   EXPECT_EQ(manager_->currentIndex(), 1);
   EXPECT_EQ(manager_->TaskDataList[1].taskString, "Collect wood");
+
+  // A save that holds only the level: the tasks before it were claimed, so their areas show.
+  world_->Quit();
+  Prefs::DeleteAll();
+  Prefs::SetInt(SaveKeys::TaskLevel(), 1);
+  Heard::reveals.clear();
+  Launch(chain);
+  world_->Advance(0.2);
+  ASSERT_EQ(Heard::reveals.size(), 2u);
+  EXPECT_EQ(Heard::reveals[0], std::make_tuple(ObjectOpenCloseType::exchangeArrow, 0, true));
 }
 
 TEST_F(ProgressionTest, AnUpgradeBoughtBeforeItsTaskCompletesItWhenItBecomesCurrent) {
