@@ -93,8 +93,10 @@ Sequence HandManager::Animation() {
   if (Transform* dest = _handDestination.get()) Tweens::LocalMove(hand, dest->localPosition(), 0.6f);
   co_await Wait(0.6);
   for (int tap = 0; tap < 2; ++tap) {
+    // A one-swing shake with next to no randomness is a punch; the punch draws no random numbers,
+    // so the guide hand never shifts where the island's random things land.
     if (Transform* img = _taskUIImage.get())
-      Tweens::ShakeScale(img, 0.15f, 0.1f, 1, 0.001f, true).SetEase(Ease::InOutExpo).OnComplete([img] { Tweens::Kill(img); });
+      Tweens::PunchScale(img, Vec3(0.1f), 0.15f, 1, 1).SetEase(Ease::InOutExpo).OnComplete([img] { Tweens::Kill(img); });
     Tweens::Scale(hand, 1.1f, 0.15f).OnComplete([hand] { Tweens::Scale(hand, 1.0f, 0.05f); });
     co_await Wait(0.15);
   }

@@ -17,40 +17,41 @@ template <class Pred> TaskDataNew* First(std::vector<TaskDataNew>* list, Pred pr
 }  // namespace
 
 TaskDataNew* TaskDataSO::ReturnCurrentTaskData() {
-  if (!TaskDataList || TaskLevel < 0 || TaskLevel >= static_cast<int>(TaskDataList->size())) return nullptr;
-  return &(*TaskDataList)[static_cast<size_t>(TaskLevel)];
+  std::vector<TaskDataNew>* list = List();
+  if (!list || TaskLevel < 0 || TaskLevel >= static_cast<int>(list->size())) return nullptr;
+  return &(*list)[static_cast<size_t>(TaskLevel)];
 }
 
 TaskDataNew* TaskDataSO::CounterTaskDataReturner(StoneType stoneType, QueryType queryType) {
-  return First(TaskDataList, [&](const TaskDataNew& t) {
+  return First(List(), [&](const TaskDataNew& t) {
     return !t.statue && t.queryType == queryType && t.counterTaskValue.requestCoinType == stoneType;
   });
 }
 
 TaskDataNew* TaskDataSO::OpenObjTaskDataReturner(ObjectOpenCloseType areaType, int areaID, QueryType queryType) {
-  return First(TaskDataList, [&](const TaskDataNew& t) {
+  return First(List(), [&](const TaskDataNew& t) {
     return t.queryType == queryType && t.openObjectTaskValue.areaType == areaType &&
            t.openObjectTaskValue.areaID == areaID;
   });
 }
 
 TaskDataNew* TaskDataSO::BuyTaskDataReturner(WeaponType weaponType, QueryType queryType) {
-  return First(TaskDataList,
+  return First(List(),
                [&](const TaskDataNew& t) { return t.queryType == queryType && t.buyTaskValue.weaponType == weaponType; });
 }
 
 TaskDataNew* TaskDataSO::ExchangeTaskDataReturner(StoneType exchangeCoinType, QueryType queryType) {
-  return First(TaskDataList, [&](const TaskDataNew& t) {
+  return First(List(), [&](const TaskDataNew& t) {
     return t.queryType == queryType && t.exchangeTaskValue.exchangeCoinType == exchangeCoinType;
   });
 }
 
 TaskDataNew* TaskDataSO::KillNPCTaskReturner(QueryType queryType) {
-  return First(TaskDataList, [&](const TaskDataNew& t) { return !t.statue && t.queryType == queryType; });
+  return First(List(), [&](const TaskDataNew& t) { return !t.statue && t.queryType == queryType; });
 }
 
 TaskDataNew* TaskDataSO::UpgradeTaskReturner(UpgradeType upgradeType, QueryType queryType) {
-  return First(TaskDataList, [&](const TaskDataNew& t) {
+  return First(List(), [&](const TaskDataNew& t) {
     return !t.statue && t.queryType == queryType && t.upgradeTaskValue.upgradeType == upgradeType;
   });
 }

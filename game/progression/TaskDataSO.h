@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/content/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "game/frame/Enums.h"
 
 namespace tw::game {
@@ -15,6 +17,10 @@ class TaskDataSO : public Asset {
  public:
   int TaskLevel = 0;
   std::vector<TaskDataNew>* TaskDataList = nullptr;  // set by the task manager when it wakes
+  ObjectRef<Component> listOwner;                    // that manager: the list is gone with it
+
+  // The shared list while its owner lives, else none.
+  std::vector<TaskDataNew>* List() const { return listOwner ? TaskDataList : nullptr; }
 
   // The task at TaskLevel, or none (no list, or the chain is finished).
   TaskDataNew* ReturnCurrentTaskData();

@@ -119,11 +119,13 @@ void TaskManagerNew::Awake() {
   if (_taskDataSO) {
     _taskDataSO->TaskLevel = level;
     _taskDataSO->TaskDataList = &TaskDataList;
+    _taskDataSO->listOwner.reset(this);
   }
 }
 
+// The shared asset may already be gone (content unloads after the scene in some runs): it is
+// not touched here; its list reads as none once this manager is gone.
 void TaskManagerNew::OnDestroy() {
-  if (_taskDataSO && _taskDataSO->TaskDataList == &TaskDataList) _taskDataSO->TaskDataList = nullptr;
   if (instance.get() == this) instance.reset();
 }
 
