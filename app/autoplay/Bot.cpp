@@ -7,8 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UI.h"
 #include "game/frame/EventManager.h"
 #include "game/frame/GeneralUpgradeDataso.h"
+#include "game/production/GoldExchangeManager.h"
 #include "game/progression/TaskManagerNew.h"
 #include "game/progression/UpgradeManagerNew.h"
 
@@ -287,10 +289,10 @@ Intent Bot::ForTask() {
       return BuyUpgrade(u.upgradeType, u.requestLevel);
     }
     case QueryType::KillNPC: return Hunt();
-    case QueryType::Exchange:
-      i.doing = std::string("selling ") + NameOf(t->exchangeTaskValue.exchangeCoinType) + " for gold";
-      i.blocker = "the gold exchange is not played yet";
-      return i;
+    case QueryType::Exchange: {
+      const auto& e = t->exchangeTaskValue;
+      return Sell(e.exchangeCoinType, std::max(1, e.requestExchangeValue - e.exchangeValue));
+    }
     default:
       i.doing = std::string("a task of kind ") + game::Name(t->queryType);
       i.blocker = std::string("nothing in the game reports tasks of kind ") + game::Name(t->queryType);
@@ -632,6 +634,74 @@ Intent Bot::MakeRoom(StoneType keep) {
   }
   if (GameObject* trash = see.ButtonFor("SellSelectedItemData", {}, true)) return tap(trash);
   i.blocker = "the backpack panel shows no trash button";
+  return i;
+}
+
+// The gold exchange: walk into its zone, the sell panel opens; slide the row to all, press exchange.
+Intent Bot::Sell(StoneType type, int amount) {
+  const Perception& see = perception_;
+  Intent i;
+  i.doing = "selling " + NameOf(type) + " for gold";
+  auto* market = world_.FindObjectOfType<game::GoldExchangeManager>(true);
+  if (!market) {
+    i.blocker = "the island has no gold exchange";
+    return i;
+  }
+  game::GoldExchangeManager::ExchangeDataSlider* row = market->RowFor(type);
+  if (!row) {
+    i.blocker = "the gold exchange buys no " + NameOf(type);
+    return i;
+  }
+  if (!row->statue) {
+    i.blocker = "the gold exchange's " + NameOf(type) + " row is locked" +
+                (row->openCloseType != ObjectOpenCloseType::not_ ? std::string(" until ") + game::Name(row->openCloseType) + " is built"
+                                                                  : std::string());
+    return i;
+  }
+  int batch = std::max(1, row->units());
+  int want = std::max(batch, ((amount + batch - 1) / batch) * batch);
+  int have = see.Count(type);
+  bool open = market->_sellItemPanel && market->_sellItemPanel->activeInHierarchy();
+  // Bring a full load (or what the task still counts) before selling.
+  if (have < batch || (!open && have < want && see.packRoom() > 0)) {
+    Intent g = Gather(type, want - have, "to sell");
+    if (have >= batch && !g.blocker.empty()) {
+      // Nothing more to fetch: sell what there is.
+    } else {
+      g.doing = i.doing + ": " + g.doing;
+      return g;
+    }
+  }
+  if (!open) {
+    std::vector<Component*> zones = see.OfType("SelItemZoneOpenClose");
+    if (zones.empty()) {
+      i.blocker = "the gold exchange has no zone to stand in (it is not built)";
+      return i;
+    }
+    Intent w = StandIn(zones.front()->gameObject(), i.doing + ": walking to the stall", false);
+    w.waitingFor = "the sell panel to open";
+    return w;
+  }
+  Slider* slider = row->slider.get();
+  if (slider && row->giveValue < std::min(have, want)) {
+    auto* rt = slider->gameObject()->GetComponent<RectTransform>();
+    if (rt && rt->laidOut) {
+      // A touch at the slider's far end puts it at its maximum.
+      Vec2 end(rt->screenRect.max.x - 1.0f, rt->screenRect.center().y);
+      if (slider->direction == SliderDirection::rightToLeft) end.x = rt->screenRect.min.x + 1.0f;
+      i.act = Intent::Act::tap;
+      i.tapScreen = end;
+      i.doing += ": sliding to " + std::to_string(have);
+      return i;
+    }
+  }
+  if (Button* b = row->exchangeButton.get(); b && b->gameObject()->activeInHierarchy()) {
+    i.act = Intent::Act::tap;
+    i.tapElement.reset(b->gameObject());
+    i.doing += ": pressing exchange";
+    return i;
+  }
+  i.blocker = "the " + NameOf(type) + " row shows no exchange button";
   return i;
 }
 

@@ -65,6 +65,7 @@ class Bot {
   Intent DeliverTo(GameObject* target, StoneType type);
   Intent Hunt();
   Intent BuyUpgrade(UpgradeType type, int level);
+  Intent Sell(StoneType type, int amount);
   // Making a resource that no node yields (arrows, woodblocks): feed the machine, take its output.
   bool Produce(StoneType type, Intent& out);
   Intent StandIn(GameObject* zone, const std::string& doing, bool mustBeOpen = true);

@@ -52,10 +52,12 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-// The shipped chain as a fresh start reads it: each task's kind and its target's object.
+// The shipped chain as a fresh start reads it: each task's kind, its target's object, and whether
+// that target is revealed by a task (so it is hidden while that task is not done).
 struct ShippedTask {
   tw::game::QueryType kind;
   std::string target;
+  bool revealedByATask = false;
 };
 std::vector<ShippedTask> ShippedChain() {
   std::vector<ShippedTask> out;
@@ -66,9 +68,15 @@ std::vector<ShippedTask> ShippedChain() {
   {
     tw::app::Session s(o);
     s.Start("MainScene");
-    if (auto* m = tw::game::TaskManagerNew::instance.get())
+    if (auto* m = tw::game::TaskManagerNew::instance.get()) {
       for (const auto& t : m->TaskDataList)
         out.push_back({t.queryType, t.openObjectTaskValue.openObject ? t.openObjectTaskValue.openObject->name : ""});
+      for (size_t i = 0; i < out.size(); ++i)
+        for (const auto& t : m->TaskDataList)
+          if (t.areaIndicator.statue && t.areaIndicator.connectedArea &&
+              t.areaIndicator.connectedArea.get() == m->TaskDataList[i].openObjectTaskValue.openObject.get())
+            out[i].revealedByATask = true;
+    }
   }
   fs::remove_all(save);
   return out;
@@ -100,8 +108,8 @@ TEST(Autoplay, AHiddenBuildAreaIsADeadEndThatSaysWhy) {
   std::vector<ShippedTask> chain = ShippedChain();
   int index = -1;
   for (size_t i = 0; i < chain.size() && index < 0; ++i)
-    if (chain[i].kind == tw::game::QueryType::OpenObj) index = static_cast<int>(i);
-  if (index < 0) GTEST_SKIP() << "the shipped chain has no build task yet";
+    if (chain[i].kind == tw::game::QueryType::OpenObj && chain[i].revealedByATask) index = static_cast<int>(i);
+  if (index < 0) GTEST_SKIP() << "the shipped chain has no build task whose area a task reveals yet";
   fs::path save = TempDir("hidden");
   {
     // The chain stands at the build task while no task before it is done: its area stays hidden.
