@@ -9,7 +9,9 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UI.h"
 #include "game/frame/EventManager.h"
+#include "engine/content/Content.h"
 #include "game/frame/GeneralUpgradeDataso.h"
+#include "game/frame/TowerDataSO.h"
 #include "game/production/GoldExchangeManager.h"
 #include "game/progression/TaskManagerNew.h"
 #include "game/progression/UpgradeManagerNew.h"
@@ -226,7 +228,33 @@ Intent Bot::Decide() {
     i.doing = "picking up " + NameOf(nearest->type);
     return i;
   }
+  if (Defend(i)) return i;
   return ForTask();
+}
+
+bool Bot::Defend(Intent& out) {
+  const Perception& see = perception_;
+  // Start when a tower with enemies about is nearly out; go on until it holds a stock again.
+  const TowerView* low = nullptr;
+  for (const TowerView& t : see.towers())
+    if (see.enemiesAlive() > 0 && t.arrows <= (defending_ ? 15 : 3) && (!low || t.arrows < low->arrows)) low = &t;
+  if (!low || see.OfType("ArrowCreatorArea").empty()) {
+    defending_ = false;
+    return false;
+  }
+  GameObject* drop = nullptr;
+  ContentDB* db = ContentDB::Current();
+  for (Component* z : see.OfType("ArrowDropZone")) {
+    Json ref = FieldOf(z, "_mainTowerDataSO");
+    if (!db || !ref.is_object() || !ref.contains("asset") || !ref["asset"].is_string()) continue;
+    auto* td = dynamic_cast<game::TowerDataSO*>(db->FindAsset(ref["asset"].get<std::string>()));
+    if (td && td->towerID == low->id) drop = z->gameObject();
+  }
+  if (!drop) return false;
+  defending_ = true;
+  out = DeliverTo(drop, StoneType::arrow);
+  out.doing = "supplying tower " + std::to_string(low->id) + " (" + std::to_string(low->arrows) + " arrows left): " + out.doing;
+  return true;
 }
 
 Intent Bot::ForTask() {

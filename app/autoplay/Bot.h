@@ -66,6 +66,8 @@ class Bot {
   Intent Hunt();
   Intent BuyUpgrade(UpgradeType type, int level);
   Intent Sell(StoneType type, int amount);
+  // A tower under attack running out of arrows is supplied before the task goes on.
+  bool Defend(Intent& out);
   // Making a resource that no node yields (arrows, woodblocks): feed the machine, take its output.
   bool Produce(StoneType type, Intent& out);
   Intent StandIn(GameObject* zone, const std::string& doing, bool mustBeOpen = true);
@@ -90,6 +92,7 @@ class Bot {
   ObjectRef<GameObject> digging_;
   // Paying at a pad goes on while anything it takes is carried.
   ObjectRef<GameObject> paying_;
+  bool defending_ = false;
   // Progress of the chain, for the dead-end watch.
   std::string progressKey_;
   double lastProgress_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/UI.h"
 #include "game/defence/NPCHealthManager.h"
+#include "game/defence/TowerHealthManager.h"
 #include "game/frame/TowerDataSO.h"
 #include "game/gathering/CoinAddManager.h"
 #include "game/gathering/CollectableObject.h"
@@ -167,9 +168,14 @@ void Perception::LookHud() {
     ++it;
   }
   towers_.clear();
-  for (const game::TowerDataSO* t : towerData_)
-    towers_.push_back(TowerView{t->towerID, t->towerState, static_cast<int>(t->towerStatesList.size()), t->towerCurrentHP,
-                                t->mainTowerCurrentArrowCount});
+  for (const game::TowerDataSO* t : towerData_) {
+    TowerView v{t->towerID, t->towerState, static_cast<int>(t->towerStatesList.size()), t->towerCurrentHP,
+                t->mainTowerCurrentArrowCount};
+    // The health bar's own count, where the tower has one.
+    for (const auto& h : towerHealth_)
+      if (h && h->_mainTowerDataSO == t) v.health = h->currnetHealth;
+    towers_.push_back(v);
+  }
 }
 
 void Perception::LookIsland() {
@@ -192,11 +198,15 @@ void Perception::LookIsland() {
     if (c->_inAction || c->_farmerCoin || c->gameObject()->destroyQueued()) continue;
     pieces_.push_back(PieceView{ObjectRef<GameObject>(c->gameObject()), c->_stoneType, c->transform()->position()});
   }
-  // Towers are data assets the towers' components point at.
-  if (towerData_.empty()) {
+  towerHealth_.clear();
+  for (auto* h : world_.FindObjectsOfType<game::TowerHealthManager>()) towerHealth_.emplace_back(h);
+  // Towers are data assets the towers' components point at (inactive ones included: looked up once).
+  if (!towersLooked_) {
+    towersLooked_ = true;
     std::vector<std::string> seen;
     for (Component* c : world_.FindObjectsOfType<Component>(true)) {
       Json ref = FieldOf(c, "_towerDataSO");
+      if (!ref.is_object()) ref = FieldOf(c, "_mainTowerDataSO");
       if (!ref.is_object() || !ref.contains("asset") || !ref["asset"].is_string()) continue;
       std::string name = ref["asset"].get<std::string>();
       if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;

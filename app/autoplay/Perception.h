@@ -24,6 +24,7 @@ class TaskManagerNew;
 class CoinAddManager;
 class NPCHealthManager;
 class TutorialManager;
+class TowerHealthManager;
 class TowerDataSO;
 }  // namespace tw::game
 
@@ -156,7 +157,9 @@ class Perception {
   std::vector<PieceView> pieces_;
   std::vector<TowerView> towers_;
   std::vector<game::TowerDataSO*> towerData_;
+  std::vector<ObjectRef<game::TowerHealthManager>> towerHealth_;
   bool scanned_ = false;
+  bool towersLooked_ = false;
 };
 
 // Where a zone is: the centre of the object's first trigger collider, and whether it is on.
