@@ -323,6 +323,19 @@ class RenderScreenUI : public RenderMainScene {
   }
 };
 
+TEST_F(RenderScreenUI, TheOpenBackpackDrawsOverTheTaskPanelAndTheSettingsButton) {
+  Load("MainScene");
+  world_->Find("HUD/BackpackPanel")->SetActive(true);
+  world_->Advance(0.2);
+  Draw();
+  // The close button is a dark disc; right of its cross, where the settings button lies beneath, nothing else shows.
+  auto* rt = world_->Find("HUD/BackpackPanel/Card/Close")->GetComponent<RectTransform>();
+  ASSERT_TRUE(rt && rt->laidOut);
+  UIBounds r = rt->screenRect;
+  Rgb at = At(static_cast<int>(r.min.x + 0.8f * r.size().x), static_cast<int>(r.min.y + 0.7f * r.size().y));
+  EXPECT_TRUE(Near(at, Rgb{0x3b, 0x2a, 0x14}, 30)) << at.r << "," << at.g << "," << at.b;
+}
+
 TEST_F(RenderScreenUI, TitleScreenAndIslandHudSitWhereTheLayoutPutsThem) {
   const Rgb buttonYellow{0xf4, 0xb4, 0x00};
   Load("Starter");
