@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -8,16 +9,25 @@
 namespace tw::app {
 
 namespace {
+// About eleven days: long soaks fit, and frames times seconds stays far from overflowing.
+constexpr double kMaxSeconds = 1'000'000;
+
 // Checked before conversion, so "--seconds abc" reads "'abc' is not a number".
 const CLI::Validator kSeconds(
     [](std::string& text) -> std::string {
       char* end = nullptr;
       double v = std::strtod(text.c_str(), &end);
       if (text.empty() || end != text.c_str() + text.size()) return "'" + text + "' is not a number";
-      if (!(v >= 0)) return "'" + text + "' is not a number of seconds of 0 or more";
+      if (!std::isfinite(v) || v < 0 || v > kMaxSeconds)
+        return "'" + text + "' is not a number of seconds of 0 or more (at most " +
+               std::to_string(static_cast<long>(kMaxSeconds)) + ")";
       return {};
     },
     "SECONDS");
+
+// An empty --save-dir would silently mean the player's real save.
+const CLI::Validator kSaveDir(
+    [](std::string& text) -> std::string { return text.empty() ? "the save directory is empty" : ""; }, "DIR");
 }  // namespace
 
 std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
@@ -31,7 +41,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
       ->check(kSeconds);
   cli.add_option("--fps", o.fps, "Frames per simulated second when headless (default 120)")->check(CLI::Range(1, 1000));
   cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default 1)");
-  cli.add_option("--save-dir", o.saveDir, "Directory of the save (default $XDG_DATA_HOME/timberwatch)");
+  cli.add_option("--save-dir", o.saveDir, "Directory of the save (default $XDG_DATA_HOME/timberwatch)")->check(kSaveDir);
   cli.add_flag("--new-game", o.newGame, "Move the current save aside as a dated backup and start fresh");
   cli.add_flag("--dev", o.dev, "Enable the developer keys");
   cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
@@ -48,7 +58,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   scenario->add_option("--scene", o.scene, "Scene to run it in (default: the file's, else MainScene)");
   scenario->add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
   scenario->add_option("--seed", o.seed, "Seed of the game's random numbers");
-  scenario->add_option("--save-dir", o.saveDir, "Directory of the save (default: a fresh temporary one)");
+  scenario->add_option("--save-dir", o.saveDir, "Directory of the save (default: a fresh temporary one)")
+      ->check(kSaveDir);
   scenario->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   scenario->add_flag("--dev", o.dev, "Enable the developer keys");

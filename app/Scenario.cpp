@@ -62,11 +62,13 @@ int Runner::Run() {
     *err_ << "scenario: " << e.what() << "\n";
     return 2;
   }
-  if (!file.is_object() || !file.contains("steps") || !file["steps"].is_array()) {
-    *err_ << "scenario: " << opts_.scenarioFile << ": expected an object with a \"steps\" list\n";
+  ScenarioHeader header;
+  std::string problem;
+  if (!ReadScenarioHeader(file, opts_.scenarioFile, header, problem)) {
+    *err_ << "scenario: " << problem << "\n";
     return 2;
   }
-  scene_ = !opts_.scene.empty() ? opts_.scene : file.value("scene", std::string("MainScene"));
+  scene_ = !opts_.scene.empty() ? opts_.scene : header.scene;
   // A scene file (tests' fixtures): read beside the scenario, added under its stem.
   if (fs::path(scene_).extension() == ".json") {
     fs::path p = fs::path(opts_.scenarioFile).parent_path() / scene_;
@@ -79,9 +81,9 @@ int Runner::Run() {
     scene_ = p.stem().string();
   }
   Options o = opts_;
-  if (file.contains("seed") && opts_.seed == 1) o.seed = file["seed"].get<uint64_t>();
-  if (file.contains("fps")) o.fps = file["fps"].get<int>();
-  if (file.value("dev", false)) o.dev = true;
+  if (header.seed && opts_.seed == 1) o.seed = *header.seed;
+  if (header.fps) o.fps = *header.fps;
+  if (header.dev) o.dev = true;
   fps_ = o.fps > 0 ? o.fps : 120;
   std::string tempDir;
   if (o.saveDir.empty()) {
@@ -100,6 +102,47 @@ int Runner::Run() {
   return code;
 }
 
+bool ReadScenarioHeader(const json& file, const std::string& fileName, ScenarioHeader& h, std::string& problem) {
+  ReadContext ctx;
+  ctx.file = fileName;
+  try {
+    if (!file.is_object() || !file.contains("steps") || !file["steps"].is_array())
+      throw ContentError(fileName + ": (top): expected an object with a \"steps\" list, got " + DescribeJson(file));
+    if (auto it = file.find("scene"); it != file.end()) {
+      ReadContext::Scope sc(ctx, "scene");
+      Codec<std::string>::Read(*it, h.scene, ctx);
+      if (h.scene.empty()) ctx.FailText("expected a scene name or a scene file, got an empty text");
+    }
+    if (auto it = file.find("seed"); it != file.end()) {
+      ReadContext::Scope sc(ctx, "seed");
+      uint64_t seed = 0;
+      Codec<uint64_t>::Read(*it, seed, ctx);
+      h.seed = seed;
+    }
+    if (auto it = file.find("fps"); it != file.end()) {
+      ReadContext::Scope sc(ctx, "fps");
+      int fps = 0;
+      if (!WholeNumberFits(*it, fps) || fps < kMinFps || fps > kMaxFps)
+        ctx.Fail("a whole number of frames per second from " + std::to_string(kMinFps) + " to " + std::to_string(kMaxFps), *it);
+      h.fps = fps;
+    }
+    if (auto it = file.find("dev"); it != file.end()) {
+      ReadContext::Scope sc(ctx, "dev");
+      Codec<bool>::Read(*it, h.dev, ctx);
+    }
+    const json& steps = file["steps"];
+    ReadContext::Scope sc(ctx, "steps");
+    for (size_t i = 0; i < steps.size(); ++i) {
+      ReadContext::Scope si(ctx, IndexSegment(i));
+      if (!steps[i].is_object() || steps[i].empty()) ctx.Fail("a step object like {\"wait\": 1}", steps[i]);
+    }
+  } catch (const ContentError& e) {
+    problem = e.what();
+    return false;
+  }
+  return true;
+}
+
 int Runner::RunHere(const Options& o, const json& steps) {
   int code = 0;
   try {
@@ -110,6 +153,9 @@ int Runner::RunHere(const Options& o, const json& steps) {
   } catch (const ContentError& e) {
     *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": content error: " << e.what() << "\n";
     code = 1;
+  } catch (const json::exception& e) {
+    *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": a value of the wrong kind (" << e.what() << ")\n";
+    code = 2;
   }
   EndLife();
   return code;
@@ -215,6 +261,10 @@ int Runner::RunInChildren(const Options& o, const json& steps) {
       } catch (const ContentError& e) {
         *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": content error: " << e.what() << "\n";
         code = 1;
+      } catch (const json::exception& e) {
+        *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": a value of the wrong kind (" << e.what()
+              << ")\n";
+        code = 2;
       }
       FlushToParent();
       if (killAt >= 0) {

@@ -59,7 +59,7 @@ bool Descend(json value, std::string_view rest, json& out) {
       size_t close = rest.find(']');
       if (close == std::string_view::npos) return false;
       std::string digits(rest.substr(1, close - 1));
-      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+      if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
       size_t idx = std::stoul(digits);
       if (!value.is_array() || idx >= value.size()) return false;
       json next = value[idx];
@@ -120,7 +120,7 @@ bool PlaceIn(json& node, std::string_view rest, const json& value, const std::st
     size_t close = rest.find(']');
     if (close == std::string_view::npos) throw missing();
     std::string digits(rest.substr(1, close - 1));
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) throw missing();
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) throw missing();
     size_t idx = std::stoul(digits);
     if (!node.is_array() || idx >= node.size()) throw missing();
     return PlaceIn(node[idx], rest.substr(close + 1), value, whole);
@@ -194,8 +194,13 @@ json ReadPrefs(const std::string& key) {
 }
 
 void WritePrefs(const std::string& key, const json& v) {
-  if (v.is_number_integer()) Prefs::SetInt(key, v.get<int>());
-  else if (v.is_number()) Prefs::SetFloat(key, v.get<float>());
+  int whole = 0;
+  if (v.is_number_integer() && !WholeNumberFits(v, whole))
+    throw StepError{"prefs: " + key + ": expected a whole number from -2147483648 to 2147483647, got " + Show(v)};
+  if (v.is_number_float() && !NumberFits<float>(v))
+    throw StepError{"prefs: " + key + ": expected a finite number within the range of a float, got " + Show(v)};
+  if (v.is_number_integer()) Prefs::SetInt(key, whole);
+  else if (v.is_number()) Prefs::SetFloat(key, static_cast<float>(v.get<double>()));
   else if (v.is_string()) Prefs::SetString(key, v.get<std::string>());
   else if (v.is_boolean()) Prefs::SetInt(key, v.get<bool>() ? 1 : 0);
   else if (v.is_null()) Prefs::DeleteKey(key);
@@ -288,7 +293,7 @@ json ReadPath(World* w, const std::string& path, const PathContext& ctx) {
     }
     size_t close = rest.find(']', br);
     std::string digits = close == std::string::npos ? "" : rest.substr(br + 1, close - br - 1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || close + 1 != rest.size())
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos || close + 1 != rest.size())
       throw StepError{"expected events:Name[index] in '" + path + "'"};
     if (!KnownEvent(name)) throw StepError{"no event named '" + name + "' (events are named by their raise method)"};
     size_t i = std::stoul(digits);

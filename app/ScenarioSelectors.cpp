@@ -91,7 +91,7 @@ Selector Parse(const std::string& text) {
   if (i < text.size() && text[i] == '#') {
     size_t j = ++i;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == j) fail("expected a number after the second '#'");
+    if (i == j || i - j > 9) fail("expected a number (of at most 9 digits) after the second '#'");
     s.index = std::stoi(text.substr(j, i - j));
   }
   if (i < text.size() && text[i] == '/') {

@@ -26,9 +26,17 @@ template <class T> T Value(const json& j, const char* expected) {
   return v;
 }
 
+// A number of seconds (or units) from 0 up to kMaxStepSeconds, checked before it becomes frames.
+double Seconds(const json& v, const std::string& what) {
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 || v.get<double>() > kMaxStepSeconds)
+    throw StepError{what + ": expected a number from 0 to " + std::to_string(static_cast<long>(kMaxStepSeconds)) +
+                    ", got " + Show(v)};
+  return v.get<double>();
+}
+
 double Num(const json& j, const char* key, double def) {
   auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<double>() : def;
+  return it == j.end() ? def : Seconds(*it, key);
 }
 
 Vec3 Flat(Vec3 v) {
@@ -44,6 +52,7 @@ World& Runner::W() {
 }
 
 void Runner::Frames(double seconds) {
+  // Seconds are checked (at most kMaxStepSeconds) and fps too, so this stays far within an int.
   int n = std::max(1, static_cast<int>(std::lround(seconds * fps_)));
   for (int k = 0; k < n && running_; ++k) W().Frame(1.0f / static_cast<float>(fps_));
 }
@@ -79,8 +88,7 @@ void Runner::Step(const json& s) {
     for (auto it = kv.begin(); it != kv.end(); ++it) WritePath(nullptr, "prefs:" + it.key(), *it);
     Prefs::Save();
   } else if (has("wait")) {
-    if (!s["wait"].is_number()) throw StepError{"wait: expected seconds"};
-    Frames(s["wait"].get<double>());
+    Frames(Seconds(s["wait"], "wait"));
   } else if (has("joystick")) {
     Input::HoldJoystick(Value<Vec2>(s["joystick"], "joystick: expected [x, y]"));
     Frames(Num(s, "seconds", 0.5));

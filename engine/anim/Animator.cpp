@@ -32,7 +32,7 @@ void Codec<AnimValue>::Read(const Json& j, AnimValue& out, ReadContext& c) {
   if (j.is_boolean())
     out.v = j.get<bool>() ? 1.0f : 0.0f;
   else if (j.is_number())
-    out.v = j.get<float>();
+    Codec<float>::Read(j, out.v, c);
   else
     c.Fail("true, false or a number", j);
 }

@@ -13,27 +13,19 @@ namespace tw {
 namespace fs = std::filesystem;
 
 Json ReadJsonFile(const fs::path& p) {
+  std::error_code ec;
+  if (auto size = fs::file_size(p, ec); !ec && size > kJsonMaxBytes)
+    throw ContentError(p.string() + ": the file is " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(kJsonMaxBytes) + " a content file may have");
   std::ifstream in(p, std::ios::binary);
   if (!in) throw ContentError(p.string() + ": cannot open the file");
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
-  try {
-    return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    // Turn the byte offset into line and column for the author.
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    throw ContentError(p.string() + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
-                       ": not valid JSON (" + e.what() + ")");
-  }
+  Json j;
+  std::string problem;
+  if (!ParseJson(text, j, problem, /*comments=*/true)) throw ContentError(p.string() + ": " + problem);
+  return j;
 }
 
 ContentDB::ContentDB() {
@@ -106,7 +98,8 @@ void ContentDB::AddAsset(const std::string& name, const Json& j, const std::stri
     for (auto& n : TypeRegistry::Get().AssetNames()) known += (known.empty() ? "" : ", ") + n;
     throw ContentError(f + ": type: unknown asset type '" + type + "' (known: " + known + ")");
   }
-  if (assets_.count(name)) throw ContentError(f + ": two assets are named '" + name + "'");
+  if (auto it = assets_.find(name); it != assets_.end())
+    throw ContentError(f + ": two assets are named '" + name + "': " + it->second->file + " and " + f);
   a->name = name;
   a->file = f;
   assets_[name] = std::move(a);
@@ -150,6 +143,8 @@ void ContentDB::AddTemplate(const std::string& name, const Json& j, const std::s
   t->file = file.empty() ? "templates/" + name + ".json" : file;
   t->root = j;
   if (!j.is_object()) throw ContentError(t->file + ": (top): expected an object tree");
+  if (auto it = templates_.find(name); it != templates_.end())
+    throw ContentError(t->file + ": two templates are named '" + name + "': " + it->second->file + " and " + t->file);
   templates_[name] = std::move(t);
 }
 
@@ -157,6 +152,8 @@ void ContentDB::AddScene(const std::string& name, const Json& j, const std::stri
   std::string f = file.empty() ? "scenes/" + name + ".json" : file;
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     throw ContentError(f + ": (top): expected an object with an \"objects\" list");
+  if (auto it = scenes_.find(name); it != scenes_.end())
+    throw ContentError(f + ": two scenes are named '" + name + "': " + it->second.file + " and " + f);
   scenes_[name] = {f, j};
 }
 
@@ -369,7 +366,12 @@ void ContentDB::ApplyOverrides(GameObject& root, const Json& node, ReadContext& 
     c->Reflect(f);
     f.CheckUnknown(type, {"enabled"});
     if (auto en = e->find("enabled"); en != e->end())
-      if (auto* b = dynamic_cast<Behaviour*>(c)) b->SetEnabled(en->get<bool>());
+      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        ReadContext::Scope sen(ctx, "enabled");
+        bool on = true;
+        Codec<bool>::Read(*en, on, ctx);
+        b->SetEnabled(on);
+      }
   }
 }
 

@@ -17,8 +17,116 @@ std::string ReadContext::Where() const {
   return p.empty() ? "(top)" : p;
 }
 
+namespace {
+
+// The start of j's text, at most `budget` characters, never deeper than the parse limit: a value
+// built in code may nest without bound, and a huge one is not worth printing whole.
+void BriefDump(const Json& j, std::string& out, size_t budget, int depth) {
+  if (out.size() >= budget) return;
+  if (depth > kJsonMaxDepth) {
+    out += "...";
+    return;
+  }
+  if (j.is_array()) {
+    out += '[';
+    bool first = true;
+    for (auto& e : j) {
+      if (out.size() >= budget) return;
+      if (!first) out += ',';
+      first = false;
+      BriefDump(e, out, budget, depth + 1);
+    }
+    out += ']';
+  } else if (j.is_object()) {
+    out += '{';
+    bool first = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (out.size() >= budget) return;
+      if (!first) out += ',';
+      first = false;
+      out += Json(it.key()).dump();
+      out += ':';
+      BriefDump(it.value(), out, budget, depth + 1);
+    }
+    out += '}';
+  } else if (j.is_string() && j.get_ref<const std::string&>().size() > budget) {
+    out += Json(j.get_ref<const std::string&>().substr(0, budget)).dump();
+  } else {
+    out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+// Line and column of byte `at` in `text`.
+std::string LineColumn(std::string_view text, size_t at) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// Where brackets first nest deeper than the limit (strings and, if allowed, comments skipped);
+// npos when they never do. Anything malformed is left for the parser to report.
+size_t TooDeepAt(std::string_view t, bool comments) {
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    char ch = t[i];
+    if (ch == '"') {
+      for (++i; i < t.size() && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+    } else if (comments && ch == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+      while (i < t.size() && t[i] != '\n') ++i;
+    } else if (comments && ch == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+      size_t end = t.find("*/", i + 2);
+      i = end == std::string_view::npos ? t.size() : end + 1;
+    } else if (ch == '[' || ch == '{') {
+      if (++depth > kJsonMaxDepth) return i;
+    } else if (ch == ']' || ch == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool ParseJson(std::string_view text, Json& out, std::string& problem, bool comments) {
+  if (text.size() > kJsonMaxBytes) {
+    problem = "the text is " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(kJsonMaxBytes) +
+              " a JSON text may have";
+    return false;
+  }
+  if (size_t at = TooDeepAt(text, comments); at != std::string_view::npos) {
+    problem = LineColumn(text, at) + ": lists and objects nest more than " + std::to_string(kJsonMaxDepth) + " deep";
+    return false;
+  }
+  try {
+    out = Json::parse(text, nullptr, /*allow_exceptions=*/true, comments);
+    return true;
+  } catch (const Json::parse_error& e) {
+    problem = LineColumn(text, e.byte ? e.byte - 1 : 0) + ": not valid JSON (" + e.what() + ")";
+  } catch (const Json::exception& e) {
+    // A number beyond a double's range ("1e999"): the parser names the number, so find it.
+    std::string what = e.what();
+    size_t q = what.find('\'');
+    size_t q2 = q == std::string::npos ? q : what.find('\'', q + 1);
+    std::string token = q2 == std::string::npos ? "" : what.substr(q + 1, q2 - q - 1);
+    size_t at = token.empty() ? std::string_view::npos : text.find(token);
+    problem = (at == std::string_view::npos ? "" : LineColumn(text, at) + ": ") + "expected a number within the range of a double, got " +
+              (token.empty() ? what : token);
+  }
+  out = Json();
+  return false;
+}
+
 std::string DescribeJson(const Json& j) {
-  std::string text = j.dump();
+  std::string text;
+  BriefDump(j, text, 60, 0);
   if (text.size() > 60) text = text.substr(0, 57) + "...";
   const char* kind = "a value";
   switch (j.type()) {
@@ -91,8 +199,8 @@ void Codec<Color>::Read(const Json& j, Color& v, ReadContext& c) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     float ch[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) c.Fail(expected, j);
-      ch[i] = j[i].get<float>();
+      if (!NumberFits<float>(j[i])) c.Fail(expected, j);
+      ch[i] = static_cast<float>(j[i].get<double>());
     }
     v = Color(ch[0], ch[1], ch[2], ch[3]);
     return;

@@ -37,6 +37,16 @@ class ContentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Every JSON text the game reads (content, scenarios, saved lists) is held to these: deeper or
+// bigger input is refused before it is parsed, so nothing recursive can run out of stack on it.
+inline constexpr int kJsonMaxDepth = 64;
+inline constexpr size_t kJsonMaxBytes = size_t{16} << 20;
+
+// Parses `text` into `out`. False with `problem` when it is too big, nests deeper than
+// kJsonMaxDepth, or is not JSON (with the line and column, and a number beyond a double's range
+// named); never throws. `comments` allows // and /* */ comments (content files).
+bool ParseJson(std::string_view text, Json& out, std::string& problem, bool comments = false);
+
 class Asset;
 struct Template;
 class Fields;
@@ -257,16 +267,44 @@ template <> struct Codec<bool> {
   static Json Write(const bool& v, WriteContext&) { return v; }
 };
 
+// A whole number that `T` holds exactly: checked before any conversion.
+template <class T> bool WholeNumberFits(const Json& j, T& v) {
+  using L = std::numeric_limits<T>;
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(L::max())) return false;
+    v = static_cast<T>(u);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    int64_t i = j.get<int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+      if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(L::max())) return false;
+    } else {
+      if (i < static_cast<int64_t>(L::min()) || i > static_cast<int64_t>(L::max())) return false;
+    }
+    v = static_cast<T>(i);
+    return true;
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    // L::max() + 1 is a power of two, so exact as a double; the bounds hold before the cast.
+    double hi = static_cast<double>(L::max() / 2 + 1) * 2.0;
+    if (!std::isfinite(d) || std::floor(d) != d || d < static_cast<double>(L::min()) || d >= hi) return false;
+    v = static_cast<T>(d);
+    return true;
+  }
+  return false;
+}
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Read(const Json& j, T& v, ReadContext& c) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-      v = j.get<T>();
-    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-      v = static_cast<T>(j.get<double>());
-    } else {
-      c.Fail("a whole number", j);
-    }
+    if (WholeNumberFits(j, v)) return;
+    if (!j.is_number()) c.Fail("a whole number", j);
+    c.Fail("a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+               std::to_string(std::numeric_limits<T>::max()),
+           j);
   }
   static Json Write(const T& v, WriteContext&) { return v; }
 };

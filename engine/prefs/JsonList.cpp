@@ -21,8 +21,8 @@ void Refuse(std::string_view key, const std::string& text, const std::string& pr
   std::string backup = JsonListBackupKey(key);
   std::string why = problem;
   if (std::string own = "saved list '" + std::string(key) + "': "; why.rfind(own, 0) == 0) why.erase(0, own.size());
-  log::warn("saved list '{}' is not used ({}); the authored list stays, the saved text is kept under '{}'", key, why,
-            backup);
+  log::warn("saved list '{}' is not used ({}); the authored list stays, the saved text is kept under '{}'", log::Cut(key),
+            log::Cut(why, 400), log::Cut(backup));
   Prefs::SetString(backup, text);
 }
 
@@ -32,17 +32,13 @@ void Note(std::string_view key, const std::string& text, const std::vector<std::
   for (const std::string& n : notes) {
     std::string line = n.rfind(own, 0) == 0 ? n.substr(own.size()) : n;
     skipped |= line.ends_with("(record skipped)");
-    log::warn("saved list '{}': {}", key, line);
+    log::warn("saved list '{}': {}", log::Cut(key), log::Cut(line, 400));
   }
   if (skipped) Prefs::SetString(JsonListBackupKey(key), text);
 }
 
 bool ParseWrapper(std::string_view text, Json& doc, std::string& problem) {
-  doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    problem = "the text is not valid JSON";
-    return false;
-  }
+  if (!ParseJson(text, doc, problem)) return false;
   if (!doc.is_object() || !doc.contains("list")) {
     problem = "expected an object with a field \"list\", got " + DescribeJson(doc);
     return false;
@@ -58,7 +54,7 @@ std::string BindReferences(ReadContext& ctx) {
     GameObject* g = world ? world->Find(fx.objectPath) : nullptr;
     if (!g) continue;
     if (std::string e = fx.bind(g); !e.empty())
-      log::debug("{}: {}: '{}' left empty: {}", ctx.file, fx.where, fx.objectPath, e);
+      log::debug("{}: {}: '{}' left empty: {}", log::Cut(ctx.file), log::Cut(fx.where), log::Cut(fx.objectPath), e);
   }
   return {};
 }

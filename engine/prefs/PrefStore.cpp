@@ -13,6 +13,9 @@
 #include <optional>
 #include <thread>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -231,6 +234,10 @@ bool PrefStore::LoadAll(std::string& problem, bool& inUse) {
     problem = ErrorText(db_, rc);
     return false;
   }
+  struct Aside {
+    std::string key, text, why;
+  };
+  std::vector<Aside> aside;  // kept once every row is in, so a stored backup does not overwrite them
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
@@ -238,14 +245,31 @@ bool PrefStore::LoadAll(std::string& problem, bool& inUse) {
     int stored = sqlite3_column_type(st, 2);
     Value v;
     if (type == kInt && stored == SQLITE_INTEGER) {
-      v = static_cast<int>(sqlite3_column_int64(st, 2));
+      int64_t n = sqlite3_column_int64(st, 2);
+      if (n < INT32_MIN || n > INT32_MAX) {
+        // Written by something else (a tool, an older build): read as the nearest whole number
+        // the game holds, the stored one kept beside it.
+        v = n < 0 ? INT32_MIN : INT32_MAX;
+        aside.push_back({key, std::to_string(n),
+                  "holds " + std::to_string(n) + ", beyond a whole number of the game; it reads as " +
+                      std::to_string(std::get<int>(v))});
+      } else {
+        v = static_cast<int>(n);
+      }
     } else if (type == kFloat && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
-      v = static_cast<float>(sqlite3_column_double(st, 2));
+      double d = sqlite3_column_double(st, 2);
+      if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+        aside.push_back({key, std::to_string(d), "holds " + std::to_string(d) + ", beyond a float; it reads as absent"});
+        continue;
+      }
+      v = static_cast<float>(d);
     } else if (type == kString && stored == SQLITE_TEXT) {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
       v = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 2)));
     } else {
-      log::warn("save '{}': key '{}' holds a value of an unknown kind; it reads as absent", path_, key);
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      aside.push_back({key, std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 2))),
+                       "holds a value of an unknown kind; it reads as absent"});
       continue;
     }
     values_[std::move(key)] = Entry{std::move(v), false};
@@ -256,6 +280,7 @@ bool PrefStore::LoadAll(std::string& problem, bool& inUse) {
     inUse = IsBusy(rc);
     return false;
   }
+  for (Aside& a : aside) KeepAside(a.key, std::move(a.text), a.why);
   return true;
 }
 
@@ -279,19 +304,52 @@ bool PrefStore::HasKey(std::string_view key) const { return values_.find(key) !=
 int PrefStore::GetInt(std::string_view key, int def) const {
   const Value* v = Get(key);
   const int* i = v ? std::get_if<int>(v) : nullptr;
+  if (v && !i) WarnKind(key, *v, "a whole number");
   return i ? *i : def;
 }
 
 float PrefStore::GetFloat(std::string_view key, float def) const {
   const Value* v = Get(key);
   const float* f = v ? std::get_if<float>(v) : nullptr;
+  if (v && !f) WarnKind(key, *v, "a number");
   return f ? *f : def;
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view def) const {
   const Value* v = Get(key);
   const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+  if (v && !s) WarnKind(key, *v, "a text");
   return s ? *s : std::string(def);
+}
+
+std::string PrefStore::BackupKey(std::string_view key) { return std::string(key) + "_backup"; }
+
+namespace {
+const char* KindName(const PrefStore::Value& v) {
+  return std::holds_alternative<int>(v) ? "a whole number" : std::holds_alternative<float>(v) ? "a number" : "a text";
+}
+std::string ValueText(const PrefStore::Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
+  if (const float* f = std::get_if<float>(&v)) return std::to_string(*f);
+  return std::get<std::string>(v);
+}
+}  // namespace
+
+void PrefStore::WarnKind(std::string_view key, const Value& v, const char* wanted) const {
+  if (!warnedKind_.emplace(key).second) return;
+  log::warn("saved key '{}' holds {} ({}) where {} is read; the default is used", log::Cut(key), KindName(v),
+            log::Cut(ValueText(v)), wanted);
+}
+
+void PrefStore::KeepAside(const std::string& key, std::string text, const std::string& why) {
+  std::string backup = BackupKey(key);
+  log::warn("saved key '{}' {}; the stored value is kept under '{}'", log::Cut(key), why, log::Cut(backup));
+  auto it = values_.find(backup);
+  if (it == values_.end())
+    it = values_.emplace(std::move(backup), Entry{Value(std::move(text)), false}).first;
+  else
+    it->second.value = Value(std::move(text));
+  MarkDirty(it);
 }
 
 void PrefStore::MarkDirty(Map::iterator it) {
@@ -306,6 +364,15 @@ void PrefStore::Set(std::string_view key, Value value) {
     it = values_.emplace(std::string(key), Entry{std::move(value), false}).first;
   } else {
     if (it->second.value == value) return;
+    if (it->second.value.index() != value.index() && !key.ends_with("_backup")) {
+      // Another kind over what was there: the old value is not lost without a word.
+      std::string old = ValueText(it->second.value);
+      std::string why = std::string("held ") + KindName(it->second.value) + " and is now written as " + KindName(value);
+      it->second.value = std::move(value);
+      MarkDirty(it);
+      KeepAside(std::string(key), std::move(old), why);
+      return;
+    }
     it->second.value = std::move(value);
   }
   MarkDirty(it);
@@ -321,6 +388,7 @@ void PrefStore::DeleteKey(std::string_view key) {
 
 void PrefStore::DeleteAll() {
   values_.clear();
+  warnedKind_.clear();
   dirty_.clear();
   deleted_.clear();
   clearAll_ = true;

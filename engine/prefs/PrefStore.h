@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -78,6 +79,9 @@ class PrefStore {
   // Every key and value, in no particular order (debug inspector, tests).
   void ForEach(const std::function<void(const std::string&, const Value&)>& fn) const;
 
+  // Where a stored value that cannot be read as written is kept: "<key>_backup".
+  static std::string BackupKey(std::string_view key);
+
   // The file name a store in `dir` uses.
   static std::string FileIn(const std::string& dir);
   // Moves <dir>/save.sqlite (with its -wal and -shm) aside as save.sqlite.backup-YYYYMMDD-HHMMSS.
@@ -107,12 +111,17 @@ class PrefStore {
   Batch TakeBatch();
   // Writer thread: one transaction for `b`. False (rolled back) on failure.
   bool WriteBatch(const Batch& b);
+  // A value read as another kind than it holds: a warning naming the key, once per key.
+  void WarnKind(std::string_view key, const Value& v, const char* wanted) const;
+  // Keeps `text` under BackupKey(key), with a warning saying why.
+  void KeepAside(const std::string& key, std::string text, const std::string& why);
 
   Map values_;
   // Dirty entries of the map (node addresses are stable until erased).
   std::vector<Map::value_type*> dirty_;
   std::vector<std::string> deleted_;
   bool clearAll_ = false;
+  mutable std::unordered_set<std::string, Hash, std::equal_to<>> warnedKind_;
   bool commitFailing_ = false;  // writer thread only
   std::unique_ptr<Writer> writer_;  // set while a file is open
 

@@ -10,6 +10,7 @@
 #include "game/defence/LevelEndCoinCollect.h"
 #include "game/frame/EventManager.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/SavedLists.h"
 #include "game/frame/TowerDataSO.h"
 
 namespace tw::game {
@@ -50,7 +51,7 @@ void LevelCloseManager::OutColliderOpenCloseAction(bool statue) {
     if (out) out->SetActive(false);
     return;
   }
-  _spawnMoneyCount = std::max(0, Prefs::GetInt(SaveKeys::TowerSpawnedMoneyCounter(towerID()), 0));
+  _spawnMoneyCount = ReadSavedCounter(SaveKeys::TowerSpawnedMoneyCounter(towerID()));
   ShowCount();
   if (!out) return;
   const TowerStates* row = _mainTowerDataSO ? _mainTowerDataSO->CurrentState() : nullptr;

@@ -10,6 +10,8 @@
 //   saved.Bind(SaveKeys::BuildSomethingDropData(type, id), &createAreaDatas);
 //   ... change createAreaDatas ...; saved.MarkChanged();
 //   void OnApplicationPause(bool) override { saved.WriteNow(); }
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,25 @@ template <class T> void WriteSavedList(std::string_view key, const std::vector<T
 // Reads the saved list into `list`; false (and `list` untouched) when the key is absent or empty,
 // or when the saved text is refused, which keeps the bad text under JsonListBackupKey(key).
 template <class T> bool ReadSavedList(std::string_view key, std::vector<T>& list) { return LoadJsonList(key, list); }
+
+// The most a saved counter may hold: every resource counter at this maximum still sums within an
+// int (13 types x 1e8 < 2^31), so no total of them can overflow.
+inline constexpr int kMaxSavedCounter = 100'000'000;
+
+// A saved counter, clamped to 0..kMaxSavedCounter with a warning naming the key when it is beyond.
+inline int ReadSavedCounter(std::string_view key, int def = 0) {
+  const int v = Prefs::GetInt(key, def);
+  if (v >= 0 && v <= kMaxSavedCounter) return v;
+  const int clamped = v < 0 ? 0 : kMaxSavedCounter;
+  log::warn("saved counter '{}' reads {}; using {}", key, v, clamped);
+  return clamped;
+}
+
+// `have` changed by `delta`, kept within 0..kMaxSavedCounter without ever overflowing.
+inline int AddToCounter(int have, int64_t delta) {
+  const int64_t next = static_cast<int64_t>(have) + delta;
+  return static_cast<int>(std::clamp<int64_t>(next, 0, kMaxSavedCounter));
+}
 
 // First-start marker: true when the marker existed (the saved list replaces the authored one);
 // on the first start it is written with 1 and false is returned.

@@ -1,6 +1,8 @@
 #include "game/gathering/CoinAddManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
@@ -16,6 +18,7 @@
 #include "game/frame/QueryData.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/SavedLists.h"
 #include "game/frame/StoneData.h"
 #include "game/presentation/InteractionData.h"
 
@@ -60,22 +63,17 @@ void CoinAddManager::Awake() {
   }
   if (_collectData)
     for (CollectDataList& r : _collectData->CollectDataListt) {
-      std::string key = SaveKeys::Coin(r.stoneType);
-      int saved = Prefs::GetInt(key, 0);
-      if (saved < 0) {
-        log::warn("saved counter {} reads {}; using 0", key, saved);
-        saved = 0;
-      }
-      r.coinCount = saved;
+      r.coinCount = ReadSavedCounter(SaveKeys::Coin(r.stoneType));
     }
-  int fill = 0;
+  int64_t fill = 0;
   for (StoneTypesForText& row : stoneTypesForTexts)
     if (row.coinImage) row.position = row.coinImage->transform()->position();
   if (_collectData)
     for (const CollectDataList& r : _collectData->CollectDataListt)
       if (r.stoneType != StoneType::gold) fill += r.coinCount;
   if (_mainBackPackDataSO && !_mainBackPackDataSO->backPackDataList.empty())
-    _mainBackPackDataSO->backPackDataList.front().currentPackValue = fill;
+    _mainBackPackDataSO->backPackDataList.front().currentPackValue =
+        static_cast<int>(std::min<int64_t>(fill, std::numeric_limits<int>::max()));
 }
 
 void CoinAddManager::OnEnable() {
@@ -143,11 +141,14 @@ void CoinAddManager::Change(StoneType type, int delta) {
     log::warn("the wallet has no counter for '{}'; change of {} ignored", Name(type), delta);
     return;
   }
-  if (rec->coinCount + delta < 0) {
-    log::warn("handing over {} '{}' with only {} held; handing over {}", -delta, Name(type), rec->coinCount,
-              rec->coinCount);
-    delta = -rec->coinCount;
+  if (static_cast<int64_t>(rec->coinCount) + delta < 0) {
+    log::warn("handing over {} '{}' with only {} held; handing over {}", -static_cast<int64_t>(delta), Name(type),
+              rec->coinCount, rec->coinCount);
+  } else if (static_cast<int64_t>(rec->coinCount) + delta > kMaxSavedCounter) {
+    log::warn("'{}' is at its most ({}); {} more are not counted", Name(type), kMaxSavedCounter,
+              static_cast<int64_t>(rec->coinCount) + delta - kMaxSavedCounter);
   }
+  delta = AddToCounter(rec->coinCount, delta) - rec->coinCount;
   StoneTypesForText* row = RowFor(type);
   if (row && row->coinImage) row->coinImage->transform()->SetAsFirstSibling();
   if (type != StoneType::gold && _mainBackPackDataSO && !_mainBackPackDataSO->backPackDataList.empty())

@@ -16,6 +16,7 @@
 #include "game/frame/MainDataSO.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/SavedLists.h"
 #include "game/frame/TowerDataSO.h"
 #include "game/gathering/PackManager.h"
 
@@ -180,7 +181,7 @@ int GameManager::ArrowsOfTowers(std::initializer_list<int> ids) const {
         held = d->mainTowerCurrentArrowCount;
         break;
       }
-    sum += Prefs::GetInt(SaveKeys::TowerArrowCount(towerID), held);
+    sum += ReadSavedCounter(SaveKeys::TowerArrowCount(towerID), AddToCounter(held, 0));
   }
   return sum;
 }
@@ -258,7 +259,7 @@ void GameManager::TowerTransitionAction(int) { StartSequence(FadeFor()); }
 void GameManager::BuildSomthingAction(ObjectOpenCloseType openCloseType, int) {
   if (openCloseType != ObjectOpenCloseType::childTower1) return;
   const std::string key = SaveKeys::ChildTowerCounter();
-  const int counter = Prefs::HasKey(key) ? Prefs::GetInt(key) + 1 : 1;
+  const int counter = Prefs::HasKey(key) ? AddToCounter(ReadSavedCounter(key), 1) : 1;
   Prefs::SetInt(key, counter);
   if (counter > 1) EventManager::BridgeOpenAction();
 }

@@ -118,6 +118,13 @@ TEST(ScenarioRunner, FailuresNameTheStepAndWhatWasWrong) {
       {R"([{"spawn": "NoTemplate"}])", "spawn: no template named 'NoTemplate'"},
       {R"([{"walkTo": "BehindTheWall", "timeout": 3, "straight": true}])", "walkTo: did not reach 'BehindTheWall' within 3 s"},
       {R"([{"quit": true}, {"kill": true}])", "step 1: kill: the game is not running"},
+      {R"([{"wait": 1e300}])", "step 0: wait: expected a number from 0 to 1000000, got 1e+300"},
+      {R"([{"wait": "soon"}])", "step 0: wait: expected a number from 0 to 1000000, got \"soon\""},
+      {R"([{"walkTo": "BehindTheWall", "timeout": -1}])", "step 0: timeout: expected a number from 0 to 1000000"},
+      {R"([{"key": "a", "seconds": 1e9}])", "step 0: seconds: expected a number from 0 to 1000000"},
+      {R"([{"prefs": {"woodCoin": 4294967301}}])", "step 0: prefs: woodCoin: expected a whole number from -2147483648"},
+      {R"([{"prefs": {"speed": 1e300}}])", "step 0: prefs: speed: expected a finite number within the range of a float"},
+      {R"([{"expect": {"field:#StoneArea#99999999999:GameObject.name": "x"}}])", "expected a number (of at most 9 digits)"},
       {R"([{"raise": "DestroyStoneAction", "args": [1, 1, "player"]},
            {"expect": {"events:DestroyStoneAction[0]": {"all": {"finite": "yes"}}}}])", "cannot use {\"all\":{\"finite\":\"yes\"}} as an expected value"},
   };
@@ -125,6 +132,44 @@ TEST(ScenarioRunner, FailuresNameTheStepAndWhatWasWrong) {
     RunResult r = RunSteps(c.steps);
     EXPECT_EQ(r.code, 1) << c.steps;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.steps << "\n" << r.err;
+  }
+}
+
+// A file whose settings are of the wrong kind or out of range is refused before anything runs
+// (exit 2), naming the file and the setting; a step value of the wrong kind ends the run the same way.
+TEST(ScenarioRunner, BadSettingsAreRefusedWithTheFileNamed) {
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const Case cases[] = {
+      {R"({"seed": "abc", "steps": []})", R"(: seed: expected a whole number, got a string "abc")"},
+      {R"({"seed": -1, "steps": []})", ": seed: expected a whole number from 0 to 18446744073709551615"},
+      {R"({"fps": "fast", "steps": []})", ": fps: expected a whole number of frames per second from 1 to 1000"},
+      {R"({"fps": 100000000, "steps": []})", ": fps: expected a whole number of frames per second from 1 to 1000"},
+      {R"({"scene": 5, "steps": []})", ": scene: expected a string, got a whole number 5"},
+      {R"({"dev": "yes", "steps": []})", ": dev: expected true or false"},
+      {R"({"steps": [{"wait": 1}, 7]})", ": steps[1]: expected a step object"},
+      {R"({"steps": [{"wait": 1e999}]})", "expected a number within the range of a double, got 1e999"},
+      {R"({"steps": [{"expect": )" + deep + "}]}", "lists and objects nest more than 64 deep"},
+      {R"({"steps": [{"walkTo": "BehindTheWall", "straight": 5}]})", "step 0: a value of the wrong kind"},
+  };
+  const std::string scene = (fs::path(TW_SOURCE_DIR) / "tests" / "fixtures" / "ScenarioFixture.json").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 80));
+    fs::path p = fs::temp_directory_path() / ("tw-runner-bad-" + std::to_string(::getpid()) + ".json");
+    std::string text = c.file;
+    if (text.find("\"scene\"") == std::string::npos) text.insert(1, R"("scene": ")" + scene + R"(", )");
+    std::ofstream(p) << text;
+    Options o;
+    o.scenarioFile = p.string();
+    o.logLevel = "off";
+    std::ostringstream so, se;
+    EXPECT_EQ(tw::app::RunScenarioFile(o, so, se), 2);
+    EXPECT_NE(se.str().find(p.string()), std::string::npos) << se.str();
+    EXPECT_NE(se.str().find(c.message), std::string::npos) << se.str();
+    fs::remove(p);
   }
 }
 

@@ -144,11 +144,19 @@ TEST(Scenarios, CommandLineMistakesAreNamedInOneLine) {
       {"--headless --seconds -3", {"--seconds", "0 or more"}},
       {"--no-such-flag", {"--no-such-flag", "--help"}},
       {"--headless --seconds 0 --scene Nope", {"no scene named 'Nope'", "MainScene", "Starter"}},
+      {"--headless --seconds nan", {"--seconds", "'nan' is not a number of seconds of 0 or more"}},
+      {"--headless --seconds inf", {"--seconds", "'inf' is not a number of seconds"}},
+      {"--headless --seconds 1e18", {"--seconds", "'1e18'", "at most 1000000"}},
+      {"--headless --seconds 1e308", {"--seconds", "'1e308'"}},
+      {"--headless --fps 100000000", {"--fps", "100000000"}},
+      {"--headless --seconds 0 --save-dir ''", {"--save-dir", "the save directory is empty"}},
   };
   const std::string save = (fs::temp_directory_path() / ("tw-cli-msg-" + std::to_string(::getpid()))).string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    std::string cmd = std::string(TW_BINARY) + " " + c.args + " --save-dir " + save + " --log-level off 2>&1 >/dev/null";
+    std::string args = c.args;
+    if (args.find("--save-dir") == std::string::npos) args += " --save-dir " + save;
+    std::string cmd = std::string(TW_BINARY) + " " + args + " --log-level off 2>&1 >/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string text;

@@ -271,3 +271,90 @@ TEST(Content, ScenePartErrorsNameThePart) {
     for (const std::string& part : c.mustContain) EXPECT_NE(err.find(part), std::string::npos) << err << "\n  lacks: " << part;
   }
 }
+
+// Files a careless or hostile author could ship: each is refused with the file, the place and what
+// was expected, as a ContentError (never a crash or terminate).
+TEST(Content, HostileFilesAreRefusedWithTheFileNamed) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  auto node = [](const std::string& fields) {
+    return R"({"objects": [{"name": "A", "components": [{"type": "Node", )" + fields + "}]}]}";
+  };
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> mustContain;
+  };
+  const Case cases[] = {
+      {{{"scenes/S.json", node(R"("speed": 1e999)")}}, {"scenes/S.json: line 1, column", "range of a double", "1e999"}},
+      {{{"scenes/S.json", R"({"objects": [{"name": "A", "position": )" + deep + "}]}"}},
+       {"scenes/S.json: line 1, column", "nest more than 64 deep"}},
+      {{{"templates/T.json", R"({"name": "T", "components": [{"type": "Node"}]})"},
+        {"scenes/S.json", R"({"objects": [{"template": "T", "set": {"Node": {"enabled": 0}}}]})"}},
+       {"scenes/S.json: objects[0].set.Node.enabled: expected true or false, got a whole number 0"}},
+      {{{"scenes/S.json", node(R"("id": 1e20)")}},
+       {"scenes/S.json: objects[0].components[0].id: expected a whole number from -2147483648 to 2147483647"}},
+      {{{"scenes/S.json", node(R"("id": 4294967301)")}}, {"objects[0].components[0].id: expected a whole number from"}},
+      {{{"scenes/S.json", node(R"("tint": [1e300, 0, 0])")}}, {"objects[0].components[0].tint: expected a colour"}},
+      {{{"templates/a/T.json", R"({"name": "T"})"}, {"templates/b/T.json", R"({"name": "T"})"}},
+       {"two templates are named 'T'", "templates/a/T.json", "templates/b/T.json"}},
+  };
+  for (const Case& c : cases) {
+    DataDir d;
+    for (auto& [rel, text] : c.files) d.Write(rel, text);
+    std::string err;
+    try {
+      World w;
+      ContentDB db(d.root);
+      db.Load();
+      db.LoadScene(w, "S");
+    } catch (const ContentError& e) {
+      err = e.what();
+    }
+    for (const std::string& part : c.mustContain) EXPECT_NE(err.find(part), std::string::npos) << err << "\n  lacks: " << part;
+  }
+}
+
+TEST(Content, DuplicateSceneNamesNameBothFiles) {
+  ContentDB db;
+  db.AddScene("S", J(R"({"objects": []})"), "scenes/S.json");
+  try {
+    db.AddScene("S", J(R"({"objects": []})"), "scenes/other/S.json");
+    FAIL() << "expected an error";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("two scenes are named 'S': scenes/S.json and scenes/other/S.json"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// The parse limits, and a description of any value that stays short however the value was made.
+TEST(Content, JsonDepthAndSizeLimits) {
+  struct Case {
+    std::string text;
+    bool comments;
+    bool ok;
+    std::string mustContain;
+  };
+  const Case cases[] = {
+      {std::string(64, '[') + std::string(64, ']'), false, true, ""},
+      {std::string(65, '[') + std::string(65, ']'), false, false, "line 1, column 65: lists and objects nest more than 64"},
+      {"[\"" + std::string(100, '[') + "\"]", false, true, ""},             // brackets in a string
+      {"// " + std::string(100, '{') + "\n[1]", true, true, ""},            // brackets in a comment
+      {"[\n 1,\n 2e999]", false, false, "line 3, column 2: expected a number within the range of a double, got 2e999"},
+      {"[1,]", false, false, "line 1, column 4: not valid JSON"},
+      {std::string(kJsonMaxBytes + 1, ' '), false, false, "more than the"},
+  };
+  for (const Case& c : cases) {
+    Json j;
+    std::string problem;
+    EXPECT_EQ(ParseJson(c.text, j, problem, c.comments), c.ok) << c.text.substr(0, 80) << ": " << problem;
+    EXPECT_NE(problem.find(c.mustContain), std::string::npos) << problem;
+  }
+  Json built;
+  Json* inner = &built;
+  for (int i = 0; i < 200000; ++i) {
+    *inner = Json::array({nullptr});
+    inner = &(*inner)[0];
+  }
+  EXPECT_LE(DescribeJson(built).size(), 80u);
+  EXPECT_LE(DescribeJson(Json(std::string(1 << 20, 'x'))).size(), 80u);
+}

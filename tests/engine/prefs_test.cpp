@@ -245,6 +245,61 @@ TEST(PrefStore, ValuesRoundTripThroughTheFile) {
   EXPECT_EQ(cleared.GetInt("FirstStartToGame"), 1);
 }
 
+// Values written by something other than this build (a tool, an older version, another kind of
+// write): none is changed without a warning naming the key, and none is lost.
+TEST(PrefStore, ValuesOfAnotherKindAreToldAndKeptAside) {
+  TempDir dir;
+  {
+    PrefStore s(dir.str());
+    s.SetString("woodCoin", "12");
+    s.Commit();
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(PrefStore::FileIn(dir.str()).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO prefs VALUES('big', 0, 4294967301), ('low', 0, -4294967296), "
+                           "('textInt', 0, 'seven'), ('blob', 2, x'00ff'), ('inf', 1, 1e300)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  LogCapture log;
+  PrefStore s(dir.str());
+  struct Case {
+    std::string key;
+    std::optional<int> reads;  // as a whole number; none: absent
+    std::string backup;        // kept under key_backup
+  };
+  const Case cases[] = {
+      {"big", INT_MAX, "4294967301"},
+      {"low", INT_MIN, "-4294967296"},
+      {"textInt", std::nullopt, "seven"},
+      {"inf", std::nullopt, "1000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(s.HasKey(c.key), c.reads.has_value());
+    if (c.reads) {
+      EXPECT_EQ(s.GetInt(c.key), *c.reads);
+    }
+    EXPECT_EQ(s.GetString(PrefStore::BackupKey(c.key)).rfind(c.backup, 0), 0u) << s.GetString(PrefStore::BackupKey(c.key));
+    EXPECT_NE(log.str().find("saved key '" + c.key + "'"), std::string::npos) << log.str();
+  }
+  EXPECT_TRUE(s.HasKey("blob_backup"));
+  // A counter held as text reads as the default with a warning, and the next write of a number
+  // keeps the text aside instead of overwriting it blindly.
+  EXPECT_EQ(s.GetInt("woodCoin", 0), 0);
+  EXPECT_NE(log.str().find("saved key 'woodCoin' holds a text (12) where a whole number is read"), std::string::npos)
+      << log.str();
+  s.SetInt("woodCoin", 13);
+  s.Commit();
+  PrefStore again(dir.str());
+  EXPECT_EQ(again.GetInt("woodCoin"), 13);
+  EXPECT_EQ(again.GetString("woodCoin_backup"), "12");
+  EXPECT_EQ(again.GetString("big_backup"), "4294967301");
+}
+
 TEST(PrefStore, SaveFilesArePrivate) {
   TempDir dir;
   fs::path saveDir = dir.path / "xdg" / "timberwatch";
@@ -433,11 +488,13 @@ TEST(JsonList, RoundTripsAndBindsObjectsByPathInTheNextRun) {
 
 TEST(JsonList, BadSavedListIsRefusedWholeAndKept) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* problem;  // part of the warning
   };
   const std::vector<Case> cases = {
       {R"({"list": [{"id": 1}, )", "not valid JSON"},
+      {R"({"list": )" + std::string(60000, '[') + std::string(60000, ']') + "}", "nest more than 64 deep"},
+      {R"({"list": [{"id": 1, "pos": [1e999, 0, 0]}]})", "expected a number within the range of a double, got 1e999"},
       {R"([{"id": 1}])", "field \"list\""},
       {R"({"records": []})", "field \"list\""},
       {R"({"list": {"id": 1}})", "expected a list"},
@@ -450,7 +507,7 @@ TEST(JsonList, BadSavedListIsRefusedWholeAndKept) {
   Island island(world);
   const std::string key = "BuildSomethingDropDatahouse3";
   for (auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
     tw::Prefs::DeleteAll();
     tw::Prefs::SetString(key, c.text);
     std::vector<PieceRecord> authored(1);
