@@ -42,7 +42,7 @@ inline int ReadSavedCounter(std::string_view key, int def = 0) {
   const int v = Prefs::GetInt(key, def);
   if (v >= 0 && v <= kMaxSavedCounter) return v;
   const int clamped = v < 0 ? 0 : kMaxSavedCounter;
-  log::warn("saved counter '{}' reads {}; using {}", key, v, clamped);
+  log::warn("saved counter {} reads {}; using {}", key, v, clamped);
   return clamped;
 }
 
