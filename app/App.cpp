@@ -30,6 +30,9 @@ static int RunHeadless(const Options& o) {
   } catch (const ContentError& e) {
     std::cerr << "timberwatch: the game's content has errors:\n" << e.what() << "\n";
     return 1;
+  } catch (const SaveRefusedError& e) {
+    std::cerr << "timberwatch: " << e.what() << "\n";
+    return 1;
   }
   auto t0 = std::chrono::steady_clock::now();
   double seconds = o.seconds < 0 ? 10.0 : o.seconds;

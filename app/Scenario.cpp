@@ -156,6 +156,9 @@ int Runner::RunHere(const Options& o, const json& steps) {
   } catch (const json::exception& e) {
     *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": a value of the wrong kind (" << e.what() << ")\n";
     code = 2;
+  } catch (const std::exception& e) {
+    *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": " << e.what() << "\n";
+    code = 1;
   }
   EndLife();
   return code;
@@ -265,6 +268,9 @@ int Runner::RunInChildren(const Options& o, const json& steps) {
         *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": a value of the wrong kind (" << e.what()
               << ")\n";
         code = 2;
+      } catch (const std::exception& e) {
+        *err_ << "scenario " << opts_.scenarioFile << ": step " << index_ << ": " << e.what() << "\n";
+        code = 1;
       }
       FlushToParent();
       if (killAt >= 0) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/prefs/PrefsSystem.h"
 #include "game/Game.h"
 
 namespace tw::app {
@@ -28,6 +29,11 @@ void Session::CreateWorld() {
   world_ = std::make_unique<World>(options_.seed);
   world_->developerMode = options_.dev;
   InstallEngineSystems(*world_, options_, saveDir_);
+  if (auto* prefs = world_->GetSystem<PrefsSystem>(); prefs && !prefs->store().refusal().empty()) {
+    std::string why = prefs->store().refusal();
+    world_.reset();
+    throw SaveRefusedError(why);
+  }
   game::InstallGameSystems(*world_);
   content_->InstallSceneLoader(*world_);
 }
@@ -46,6 +52,13 @@ static void StartNewGameOnce(const std::string& saveDir) {
 }
 
 void Session::Prepare() {
+  if (!lock_) {
+    // First of all: nothing (not even --new-game) touches a save another running game has.
+    std::string why;
+    bool inUse = false;
+    lock_ = SaveLock::Take(saveDir_, why, inUse);
+    if (!lock_) throw SaveRefusedError(why);
+  }
   if (options_.newGame && !world_) StartNewGameOnce(saveDir_);
   if (!content_) {
     content_ = std::make_unique<ContentDB>(options_.dataDir);

@@ -2,20 +2,30 @@
 // One run of the game: the world, its content and systems, the save. Used by the play loops,
 // the scenario runner and tests, so all of them start the game the same way.
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/App.h"
 #include "engine/content/Content.h"
 #include "engine/core/World.h"
+#include "engine/prefs/PrefStore.h"
 
 namespace tw::app {
+
+// The save cannot be used by this run (another running game has it, it is a symbolic link, its
+// folder is open to other users): the program says so and stops, touching nothing.
+class SaveRefusedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class Session {
  public:
   explicit Session(const Options& o);
   ~Session();
 
-  // Loads content (throws ContentError) and opens the world and its save, with no scene yet.
+  // Loads content (throws ContentError) and opens the world and its save, with no scene yet;
+  // throws SaveRefusedError before touching a save it cannot use.
   void Prepare();
   // Prepare() if needed, then loads the given scene.
   void Start(const std::string& scene);
@@ -39,6 +49,7 @@ class Session {
   std::string saveDir_;
   std::unique_ptr<ContentDB> content_;
   std::unique_ptr<World> world_;
+  std::shared_ptr<SaveLock> lock_;  // held for the whole run, across restarts
 };
 
 // Engine systems every world gets (tweens, physics, store, ...), in frame order.

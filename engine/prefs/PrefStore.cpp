@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -56,6 +59,14 @@ std::string MoveAside(const std::string& file, const char* tag) {
     if (fs::exists(file + suffix, e2)) fs::rename(file + suffix, target + suffix, e2);
     if (e2) log::error("could not move '{}{}' aside: {}", file, suffix, e2.message());
   }
+  // A kept copy is as private as the save, whatever mode the old file had.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    int fd = ::open((target + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fchmod(fd, 0600);
+      ::close(fd);
+    }
+  }
   return target;
 }
 
@@ -85,22 +96,147 @@ bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE
 
 }  // namespace
 
-PrefStore::PrefStore() = default;
+// ------------------------------------------------------------------ the lock
 
-PrefStore::PrefStore(const std::string& dir) {
-  path_ = FileIn(dir);
+namespace {
+std::mutex& LocksMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, std::weak_ptr<SaveLock>>& Locks() {
+  static std::map<std::string, std::weak_ptr<SaveLock>> held;
+  return held;
+}
+std::string ModeText(mode_t m) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%03o", static_cast<unsigned>(m & 0777));
+  return buf;
+}
+}  // namespace
+
+std::shared_ptr<SaveLock> SaveLock::Take(const std::string& dir, std::string& problem, bool& inUse) {
+  inUse = false;
   std::error_code ec;
-  bool existed = fs::exists(dir, ec);
-  if (!existed) {
+  if (!fs::exists(dir, ec)) {
     fs::create_directories(dir, ec);
     if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
-  if (ec || !fs::is_directory(dir)) {
-    notice_ = "Progress is not saved this run: the save directory '" + dir + "' cannot be created (" +
-              (ec ? ec.message() : std::string("not a directory")) + ").";
-    log::error("{}", notice_);
-    path_.clear();
+  struct stat st {};
+  if (ec || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    problem = "the save folder '" + dir + "' cannot be made (" + (ec ? ec.message() : std::string("not a folder")) + ")";
+    return nullptr;
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    problem = "the save folder '" + dir + "' can be written by other users (mode " + ModeText(st.st_mode) +
+              "); make it private (chmod 700) or choose another with --save-dir";
+    return nullptr;
+  }
+  std::string key = fs::weakly_canonical(dir, ec).string();
+  if (ec) key = dir;
+  std::lock_guard g(LocksMutex());
+  if (auto held = Locks()[key].lock()) return held;
+  std::string file = (fs::path(dir) / "save.lock").string();
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ELOOP) {
+    problem = "the lock '" + file + "' is a symbolic link, which is not followed";
+    return nullptr;
+  }
+  if (fd < 0) {
+    // A folder this process cannot write (its save may still be read): nobody can write it either.
+    if (errno == EACCES || errno == EROFS || errno == EPERM) return std::shared_ptr<SaveLock>(new SaveLock(-1, key));
+    problem = "the lock '" + file + "' cannot be opened (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(fd);
+    inUse = e == EWOULDBLOCK;
+    problem = inUse ? "this save is in use by another running game ('" + dir + "')"
+                    : "the lock '" + file + "' cannot be taken (" + std::strerror(e) + ")";
+    return nullptr;
+  }
+  auto lock = std::shared_ptr<SaveLock>(new SaveLock(fd, key));
+  Locks()[key] = lock;
+  return lock;
+}
+
+SaveLock::~SaveLock() {
+  std::lock_guard g(LocksMutex());
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  auto it = Locks().find(key_);
+  if (it != Locks().end() && it->second.expired()) Locks().erase(it);
+}
+
+PrefStore::PrefStore() = default;
+
+void PrefStore::Refuse(const std::string& why) {
+  refusal_ = why;
+  notice_ = "Progress is not saved this run: " + why + ".";
+  log::error("{}", notice_);
+  path_.clear();
+}
+
+bool PrefStore::LoadReadOnly(std::string& problem) {
+  // Read from a private copy: a save with a journal cannot be opened in place without writing.
+  std::string tmpl = (fs::temp_directory_path() / "timberwatch-read-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) {
+    problem = std::string("no room for a copy to read: ") + std::strerror(errno);
+    return false;
+  }
+  std::string copyDir = tmpl;
+  std::string keep = path_;
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal"}) {
+    if (!fs::exists(path_ + suffix, ec)) continue;
+    fs::copy_file(path_ + suffix, copyDir + "/save.sqlite" + suffix, ec);
+    if (ec) break;
+  }
+  bool ok = false;
+  if (ec) {
+    problem = "cannot copy the save to read it: " + ec.message();
+  } else {
+    path_ = copyDir + "/save.sqlite";
+    bool inUse = false;
+    ok = OpenFile(problem, inUse);
+    CloseDb();
+    path_ = keep;
+  }
+  fs::remove_all(copyDir, ec);
+  return ok;
+}
+
+
+PrefStore::PrefStore(const std::string& dir) {
+  path_ = FileIn(dir);
+  std::string why;
+  bool lockedOut = false;
+  lock_ = SaveLock::Take(dir, why, lockedOut);
+  if (!lock_) {
+    Refuse(why);
     return;
+  }
+  // A symbolic link is never followed: the save and its journal are files of this folder.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    struct stat st {};
+    if (::lstat((path_ + suffix).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      Refuse("the save '" + path_ + suffix + "' is a symbolic link, which is not followed; put the real file there");
+      return;
+    }
+  }
+  // A save in a folder this process cannot write: played from what it holds, saved once it can be.
+  if (::access(dir.c_str(), W_OK) != 0) {
+    std::string err = std::strerror(errno);
+    std::string problem;
+    std::error_code ec;
+    bool exists = fs::exists(path_, ec);
+    if (!exists || (::access(path_.c_str(), R_OK) == 0 && LoadReadOnly(problem))) {
+      readOnly_ = true;
+      notice_ = "Progress cannot be saved: the save folder '" + dir + "' cannot be written (" + err + "). The game goes on" +
+                (exists ? " from the save" : "") + " and keeps trying to save.";
+      log::error("{}", notice_);
+      return;
+    }
+    values_.clear();
   }
 
   std::string problem;
@@ -120,10 +256,7 @@ PrefStore::PrefStore(const std::string& dir) {
   values_.clear();
   if (inUse) {
     // Another running game holds it: not ours to move, and not broken.
-    notice_ =
-        "Progress is not saved this run: the save '" + path_ + "' is in use by another running game (" + problem + ").";
-    log::error("{}", notice_);
-    path_.clear();
+    Refuse("this save is in use by another running game ('" + path_ + "': " + problem + ")");
     return;
   }
   std::string moved = MoveAside(path_, "corrupt");
@@ -166,19 +299,25 @@ std::string PrefStore::MoveAsideForNewGame(const std::string& dir) {
   return moved;
 }
 
-bool PrefStore::OpenFile(std::string& problem, bool& inUse) {
+bool PrefStore::OpenFile(std::string& problem, bool& inUse, bool load) {
   inUse = false;
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    problem = "the file is empty";
+    return false;
+  }
   // Made here first so that sqlite (and its -wal/-shm, which copy the file's mode) never
-  // creates it world-readable.
-  ::chmod(path_.c_str(), 0600);  // also lets a save left read-only open again
-  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // creates it readable by others; never through a symbolic link.
+  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     problem = std::string("cannot open the file: ") + std::strerror(errno);
     return false;
   }
+  ::fchmod(fd, 0600);  // also tightens a save left readable by others
   ::close(fd);
 
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   if (rc != SQLITE_OK) {
     problem = ErrorText(db_, rc);
     return false;
@@ -221,7 +360,7 @@ bool PrefStore::OpenFile(std::string& problem, bool& inUse) {
     inUse = IsBusy(rc);
     return false;
   }
-  if (!LoadAll(problem, inUse)) return false;
+  if (load && !LoadAll(problem, inUse)) return false;
   // Opening fails at once on a lock (another game runs on this save); a commit may wait a little.
   sqlite3_busy_timeout(db_, 20);
   return true;
@@ -547,7 +686,37 @@ PrefStore::Batch PrefStore::TakeBatch() {
   return b;
 }
 
+void PrefStore::RetryWritable() {
+  double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (now < nextRetry_) return;
+  nextRetry_ = now + 1.0;
+  std::string dir = fs::path(path_).parent_path().string();
+  if (::access(dir.c_str(), W_OK) != 0) return;
+  std::string problem, why;
+  bool inUse = false;
+  if (!lock_ || !lock_->held()) {
+    auto again = SaveLock::Take(dir, why, inUse);
+    if (!again || !again->held()) return;
+    lock_ = std::move(again);
+  }
+  if (!OpenFile(problem, inUse, /*load=*/false)) {
+    CloseDb();
+    return;
+  }
+  // Everything in memory is newer than the file: it is written whole.
+  clearAll_ = true;
+  deleted_.clear();
+  for (auto it = values_.begin(); it != values_.end(); ++it) MarkDirty(it);
+  readOnly_ = false;
+  writer_ = std::make_unique<Writer>(*this);
+  log::info("the save '{}' can be written again; progress is saved", path_);
+}
+
 void PrefStore::Submit() {
+  if (readOnly_) {
+    RetryWritable();
+    if (readOnly_) return;  // the changes stay dirty until the save can be written
+  }
   if (!dirty()) return;
   Batch b = TakeBatch();
   if (!writer_) return;  // in memory: nothing to write
@@ -556,6 +725,8 @@ void PrefStore::Submit() {
 }
 
 bool PrefStore::Flush() {
+  if (readOnly_) Submit();
+  if (readOnly_) return false;
   if (!writer_) {
     if (dirty()) TakeBatch();
     return true;

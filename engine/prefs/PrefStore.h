@@ -21,6 +21,26 @@ struct sqlite3_stmt;
 
 namespace tw {
 
+// One game per save: an exclusive lock (flock) on <dir>/save.lock, held while anything of this
+// process has the save open. Taking it also makes the folder (0700) and refuses one that other
+// users can write.
+class SaveLock {
+ public:
+  // The lock of `dir`, shared with whatever in this process already holds it; null with `problem`
+  // (and `inUse` when another running game holds it).
+  static std::shared_ptr<SaveLock> Take(const std::string& dir, std::string& problem, bool& inUse);
+  ~SaveLock();
+  // False for the folder this process cannot write (no lock file could be made there).
+  bool held() const { return fd_ >= 0; }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+ private:
+  SaveLock(int fd, std::string key) : fd_(fd), key_(std::move(key)) {}
+  int fd_;
+  std::string key_;
+};
+
 class PrefStore {
  public:
   using Value = std::variant<int, float, std::string>;
@@ -73,8 +93,12 @@ class PrefStore {
   const std::string& path() const { return path_; }
   // Non-empty when opening had to recover (a moved-aside file): a line for the player.
   const std::string& startupNotice() const { return notice_; }
-  // True while commits fail (the changes wait in memory for the next try).
-  bool writeFailing() const { return commitFailing_; }
+  // True while commits fail or the save cannot be written at all (the changes wait in memory and
+  // are tried again).
+  bool writeFailing() const { return commitFailing_ || readOnly_; }
+  // Non-empty when the save is not ours to open (another running game has it, it is a symbolic
+  // link, its folder is open to other users): the game says why and stops without touching it.
+  const std::string& refusal() const { return refusal_; }
   size_t size() const { return values_.size(); }
   // Every key and value, in no particular order (debug inspector, tests).
   void ForEach(const std::function<void(const std::string&, const Value&)>& fn) const;
@@ -103,7 +127,14 @@ class PrefStore {
   class Writer;
 
   // False with the reason; `inUse` when another process holds the file (not a broken file).
-  bool OpenFile(std::string& problem, bool& inUse);
+  // Without `load` the stored values are not read (a reopen after the folder became writable).
+  bool OpenFile(std::string& problem, bool& inUse, bool load = true);
+  // The values of a save this process cannot write, read from a private copy. False with `problem`.
+  bool LoadReadOnly(std::string& problem);
+  // While the save cannot be written: tries to open it for writing again, now and then.
+  void RetryWritable();
+  // Not ours to open: says why (the game stops on it) and stays in memory.
+  void Refuse(const std::string& why);
   bool LoadAll(std::string& problem, bool& inUse);
   void CloseDb();
   void MarkDirty(Map::iterator it);
@@ -124,6 +155,10 @@ class PrefStore {
   mutable std::unordered_set<std::string, Hash, std::equal_to<>> warnedKind_;
   bool commitFailing_ = false;  // writer thread only
   std::unique_ptr<Writer> writer_;  // set while a file is open
+  std::shared_ptr<SaveLock> lock_;
+  bool readOnly_ = false;  // loaded, but the folder or file cannot be written: retried
+  double nextRetry_ = 0;   // steady-clock seconds
+  std::string refusal_;
 
   std::string path_;
   std::string notice_;

@@ -392,6 +392,185 @@ TEST(PrefStore, SaveHeldByAnotherGameIsLeftAlone) {
   EXPECT_EQ(PrefStore(dir.str()).GetInt("a"), 2) << "the other game's save was touched";
 }
 
+namespace {
+// Runs the game's program on `dir` and gives its exit code and what it printed.
+int RunGame(const std::string& args, std::string& text) {
+  std::string cmd = std::string(TW_BINARY) + " --headless --seconds 0.1 --log-level error " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  text.clear();
+  while (fgets(buf, sizeof buf, p)) text += buf;
+  return WEXITSTATUS(pclose(p));
+}
+}  // namespace
+
+// Two copies of the game on one save: the second says so and stops without touching it, even
+// with --new-game; once the first has gone the save opens again.
+TEST(PrefStore, OneGamePerSave) {
+  TempDir dir;
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(release[1]);
+    PrefStore first(dir.str());
+    first.SetInt("woodCoin", 7500);
+    if (!first.Flush()) _exit(3);
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(4);
+    while (read(release[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const std::string before = ReadBytes(dir.path / "save.sqlite") + ReadBytes(dir.path / "save.sqlite-wal");
+  for (const char* extra : {"", " --new-game"}) {
+    SCOPED_TRACE(extra);
+    std::string text;
+    EXPECT_EQ(RunGame("--save-dir " + dir.str() + extra, text), 1);
+    EXPECT_NE(text.find("this save is in use by another running game"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir.path / "save.sqlite") + ReadBytes(dir.path / "save.sqlite-wal"), before);
+    EXPECT_TRUE(dir.FilesStartingWith("save.sqlite.").empty());
+  }
+  {
+    PrefStore second(dir.str());  // in this process too
+    EXPECT_FALSE(second.persistent());
+    EXPECT_NE(second.refusal().find("in use by another running game"), std::string::npos) << second.refusal();
+  }
+  close(release[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string text;
+  EXPECT_EQ(RunGame("--save-dir " + dir.str(), text), 0) << text;
+  EXPECT_EQ(PrefStore(dir.str()).GetInt("woodCoin"), 7500);
+}
+
+// What the save's folder and files may be: no link is followed, no folder open to others is used,
+// an empty file is moved aside as a broken one, and every kept copy is private.
+TEST(PrefStore, SaveFilesAreNeverFollowedOrShared) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir, const fs::path& outside)> prepare;
+    std::string refusal;  // empty: not refused
+  };
+  const Case cases[] = {
+      {"a symlinked save", [](const fs::path& d, const fs::path& o) { fs::create_symlink(o, d / "save.sqlite"); },
+       "is a symbolic link, which is not followed"},
+      {"a symlinked journal", [](const fs::path& d, const fs::path& o) { fs::create_symlink(o, d / "save.sqlite-wal"); },
+       "save.sqlite-wal' is a symbolic link"},
+      {"a symlinked lock", [](const fs::path& d, const fs::path& o) { fs::create_symlink(o, d / "save.lock"); },
+       "is a symbolic link, which is not followed"},
+      {"a folder others can write",
+       [](const fs::path& d, const fs::path&) { fs::permissions(d, fs::perms(0777), fs::perm_options::replace); },
+       "can be written by other users (mode 777)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::path save = dir.path / "save";
+    fs::create_directories(save);
+    fs::permissions(save, fs::perms(0700), fs::perm_options::replace);
+    fs::path outside = dir.path / "outside.db";
+    WriteBytes(outside, "not the game's");
+    fs::permissions(outside, fs::perms(0644), fs::perm_options::replace);
+    c.prepare(save, outside);
+    {
+      PrefStore s(save.string());
+      EXPECT_FALSE(s.persistent());
+      EXPECT_NE(s.refusal().find(c.refusal), std::string::npos) << s.refusal();
+      s.SetInt("a", 1);
+    }
+    EXPECT_EQ(Mode(outside), 0644);
+    EXPECT_EQ(ReadBytes(outside), "not the game's");
+    std::string text;
+    EXPECT_EQ(RunGame("--save-dir " + save.string(), text), 1);
+    EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(outside), "not the game's");
+  }
+
+  // An empty save file is a broken save: kept aside, told, and a new one works.
+  TempDir dir;
+  WriteBytes(dir.path / "save.sqlite", "");
+  {
+    PrefStore s(dir.str());
+    EXPECT_TRUE(s.persistent());
+    EXPECT_NE(s.startupNotice().find("could not be read (the file is empty)"), std::string::npos) << s.startupNotice();
+    s.SetInt("a", 2);
+  }
+  EXPECT_EQ(dir.FilesStartingWith("save.sqlite.corrupt-").size(), 1u);
+  EXPECT_EQ(PrefStore(dir.str()).GetInt("a"), 2);
+
+  // --new-game's backup is private whatever the old file's mode was.
+  fs::permissions(dir.path / "save.sqlite", fs::perms(0644), fs::perm_options::replace);
+  std::string moved = PrefStore::MoveAsideForNewGame(dir.str());
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(Mode(moved), 0600);
+}
+
+// A save that can be read in a folder that cannot be written: played from, with the notice that
+// progress cannot be saved, and saved as soon as the folder can be written again.
+TEST(PrefStore, ReadableSaveInAnUnwritableFolderIsPlayedAndSavedLater) {
+  TempDir dir;
+  {
+    PrefStore s(dir.str());
+    s.SetInt("woodCoin", 7);
+  }
+  const bool root = geteuid() == 0;
+  // As root no mode keeps a folder from being written: the game then runs as nobody.
+  fs::permissions(dir.path, fs::perms(root ? 0755 : 0555), fs::perm_options::replace);
+  for (auto& e : fs::directory_iterator(dir.path)) fs::permissions(e.path(), fs::perms(0644), fs::perm_options::replace);
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(go[1]);
+    if (root && setuid(65534) != 0) _exit(10);
+    PrefStore s(dir.str());
+    if (s.GetInt("woodCoin") != 7) _exit(11);
+    if (!s.writeFailing()) _exit(12);
+    if (s.startupNotice().find("Progress cannot be saved") == std::string::npos) _exit(13);
+    s.SetInt("woodCoin", 8);
+    s.Submit();
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(14);
+    if (read(go[0], &c, 1) != 1) _exit(15);
+    for (int i = 0; i < 100 && s.writeFailing(); ++i) {
+      s.Submit();
+      usleep(50000);
+    }
+    _exit(s.Flush() && !s.writeFailing() ? 0 : 16);
+  }
+  close(ready[1]);
+  close(go[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(PrefStore(dir.str()).GetInt("woodCoin"), 7) << "nothing was written yet";
+  // The folder becomes writable for the game.
+  if (root) {
+    for (auto& e : fs::directory_iterator(dir.path)) ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+  } else {
+    fs::permissions(dir.path, fs::perms(0755), fs::perm_options::replace);
+  }
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(PrefStore(dir.str()).GetInt("woodCoin"), 8);
+}
+
 // --new-game drops the old save once per run of the program; a restart inside the run keeps
 // playing the new save.
 TEST(PrefStore, NewGameFlagMovesTheSaveAsideOncePerRun) {

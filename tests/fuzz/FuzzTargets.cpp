@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Scenario.h"
-#include "app/ScenarioInternal.h"
 #include "engine/content/Content.h"
 #include "engine/core/World.h"
 #include "engine/prefs/JsonList.h"
@@ -84,12 +82,6 @@ void WriteFile(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A world with a few objects for saved references to find.
-void Island(World& w) {
-  GameObject* island = w.CreateObject("Island");
-  w.CreateObject("Tree", island->transformPtr());
-  w.CreateObject("Rock", island->transformPtr());
-}
 
 // Every way the game reads a stored value, and each string read as a saved list.
 void ReadEverything(PrefStore& store) {
@@ -202,53 +194,34 @@ void Content(const uint8_t* data, size_t size) {
   }
 }
 
-// Every text in a scenario step, tried as the selector or path it may be.
-void TryStrings(World& w, const Json& j, int depth) {
-  if (depth > kJsonMaxDepth) return;
-  if (j.is_string()) {
-    const std::string& text = j.get_ref<const std::string&>();
-    try {
-      if (app::IsSelector(text)) (void)app::SelectAll(w, text);
-      else if (text.find(':') != std::string::npos) (void)app::ReadPath(&w, text, app::PathContext{});
-    } catch (const app::StepError&) {
-    }
-    return;
-  }
-  if (j.is_structured())
-    for (auto& e : j) TryStrings(w, e, depth + 1);
-  if (j.is_object())
-    for (auto it = j.begin(); it != j.end(); ++it) TryStrings(w, Json(it.key()), depth + 1);
+std::vector<Target>& Registry() {
+  static std::vector<Target> targets = {
+      {"saved_list", SavedList},
+      {"store", Store},
+      {"content", Content},
+  };
+  return targets;
 }
-
-// The input as a scenario file: parsed and checked as the runner does before it starts a game,
-// and each text in its steps read as a selector or path in a small world.
-void Scenario(const uint8_t* data, size_t size) {
-  Json file;
-  std::string problem;
-  if (!ParseJson(std::string_view(reinterpret_cast<const char*>(data), size), file, problem, true)) return;
-  app::ScenarioHeader header;
-  if (!app::ReadScenarioHeader(file, "fuzz.json", header, problem)) return;
-  World w;
-  w.AddSystem<PrefsSystem>("");
-  Island(w);
-  TryStrings(w, file["steps"], 0);
-}
-
-const Target kTargets[] = {
-    {"scenario", Scenario},
-    {"saved_list", SavedList},
-    {"store", Store},
-    {"content", Content},
-};
 
 }  // namespace
 
-std::span<const Target> Targets() { return kTargets; }
+bool RegisterTarget(Target t) {
+  Registry().push_back(t);
+  return true;
+}
+
+std::span<const Target> Targets() { return Registry(); }
 
 const Target* FindTarget(const char* name) {
-  for (const Target& t : kTargets)
+  for (const Target& t : Registry())
     if (std::strcmp(t.name, name) == 0) return &t;
   return nullptr;
+}
+
+void Island(World& w) {
+  GameObject* island = w.CreateObject("Island");
+  w.CreateObject("Tree", island->transformPtr());
+  w.CreateObject("Rock", island->transformPtr());
 }
 
 }  // namespace tw::fuzz

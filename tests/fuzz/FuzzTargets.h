@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <span>
 
+namespace tw {
+class World;
+}
+
 namespace tw::fuzz {
 
 struct Target {
@@ -14,5 +18,10 @@ struct Target {
 
 std::span<const Target> Targets();
 const Target* FindTarget(const char* name);
+// Adds a target defined in another file (one that needs more than the engine).
+bool RegisterTarget(Target t);
+
+// A world with a few objects for saved references and paths to find.
+void Island(World& w);
 
 }  // namespace tw::fuzz
