@@ -22,6 +22,7 @@
 #include "game/frame/MainDataSO.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/SavedLists.h"
 #include "game/frame/StoneData.h"
 #include "game/frame/StorageUpgradeDataSO.h"
 #include "game/frame/TowerDataSO.h"
@@ -113,10 +114,10 @@ void ArrowCreatorArea::Awake() {
   }
   ResetRecipeDisplay(true);
   int level = _mainDataSO ? _mainDataSO->levelID : 0;
-  _takeValueCounter = Prefs::GetInt(SaveKeys::CreatedArrowCount(level), 0);
+  _takeValueCounter = ReadSavedCounter(SaveKeys::CreatedArrowCount(level));
   ShowStack();
   RefreshTexts();
-  _arrowCountToCreate = Prefs::GetInt(SaveKeys::ProductionArrowCount(_arrowBenchID), 0);
+  _arrowCountToCreate = ReadSavedCounter(SaveKeys::ProductionArrowCount(_arrowBenchID));
 }
 
 void ArrowCreatorArea::OnEnable() {

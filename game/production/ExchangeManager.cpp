@@ -21,6 +21,7 @@
 #include "game/frame/MainDataSO.h"
 #include "game/frame/SOShare.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/SavedLists.h"
 #include "game/frame/StoneData.h"
 #include "game/presentation/RayCastToUI.h"
 #include "game/presentation/UIOpenClose.h"
@@ -148,7 +149,7 @@ void ExchangeManager::Start() {
   }
   SetTextStart();
   int levelID = _mainDataSO ? _mainDataSO->levelID : 0;
-  int saved = Prefs::GetInt(SaveKeys::CreateCoinValue(levelID, exchangeUpgradeType), 0);
+  int saved = ReadSavedCounter(SaveKeys::CreateCoinValue(levelID, exchangeUpgradeType));
   if (saved < 0) {
     log::warn("saved machine counter {} reads {}; using 0", SaveKeys::CreateCoinValue(levelID, exchangeUpgradeType), saved);
     saved = 0;

@@ -11,6 +11,7 @@
 #include "game/frame/EventManager.h"
 #include "game/frame/GeneralUpgradeDataso.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/SavedLists.h"
 #include "game/frame/StoneData.h"
 #include "game/frame/TowerDataSO.h"
 #include "game/frame/TrainPackData.h"
@@ -62,7 +63,7 @@ void TrainForArrow::Awake() {
         other->_trainPackData->trainID < me)
       first = false;
   loadKey_ = first ? SaveKeys::ArrowTrainCount(tower) : SaveKeys::ArrowTrainCount(tower, me);
-  if (_mainPackData) _mainPackData->currentPackValue = std::max(0, Prefs::GetInt(loadKey_, 0));
+  if (_mainPackData) _mainPackData->currentPackValue = ReadSavedCounter(loadKey_);
   _collectZone = true;
   if (_generalUpgradeDataSO) _myUpgradeDataClass = _generalUpgradeDataSO->DataReturner(_machineUpgradeType);
 }
