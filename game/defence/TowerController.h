@@ -7,6 +7,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "game/frame/Subscriptions.h"
+#include "game/production/Storage.h"
 
 namespace tw::game {
 
@@ -15,7 +16,8 @@ struct TowerStates;
 class ArcherController;
 class SOShare;
 
-class TowerController : public Behaviour {
+// The storage watches its arrow stock to send the carrier for wood.
+class TowerController : public Behaviour, public TowerArrowStock {
   TW_COMPONENT(TowerController)
  public:
   // A decorative part shown from a state on.
@@ -38,6 +40,7 @@ class TowerController : public Behaviour {
   void Reflect(Fields& f) override;
   void Validate(ContentIssues& issues) const override;
   void Awake() override;
+  TowerDataSO* ArrowStockData() const override { return _mainTowerDataSO; }
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;

@@ -1,0 +1,60 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/Session.h"
+#include "engine/content/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/defence/NPCController.h"
+#include "game/frame/EventManager.h"
+#include "game/frame/NPCData.h"
+#include "game/workers/FarmerBotController.h"
+#include "game/workers/HelperControler.h"
+
+// One headless frame of the shipped island with 60 enemies walking it, with and without 12 farmer
+// bots and 6 carriers at work: the wood and stone farms and the helper post are built, and copies
+// of them make up the numbers. The workers' share is the difference of the two.
+static void BM_FrameWithWorkers(benchmark::State& state) {
+  const bool workers = state.range(0) != 0;
+  tw::app::Options o;
+  char dir[] = "/tmp/timberwatch-bench-XXXXXX";
+  o.saveDir = mkdtemp(dir);
+  o.headless = true;
+  tw::app::Session s(o);
+  s.Start("MainScene");
+  tw::World& w = s.world();
+  w.Advance(0.5);
+  static tw::game::NPCData stats;
+  stats.healthValue = 1e9f;
+  stats.damageValue = 0;
+  stats.walkSpeed = 3;
+  tw::GameObject* target = w.CreateObject("BenchTarget");
+  target->transform().SetPosition(tw::Vec3(38, 0.2f, 0));
+  for (int i = 0; i < 60; ++i) {
+    tw::Vec3 at(-38 + 3.0f * (i % 10), 0.2f, -25 + 5.0f * (i / 10));
+    tw::GameObject* g = tw::Instantiate(tw::ContentDB::Current()->TemplateNamed("Enemy"), at, tw::Quat(1, 0, 0, 0));
+    auto* c = g->GetComponent<tw::game::NPCController>();
+    c->_npcDataSO = &stats;
+    c->targetTowerID = 11;
+    c->_targetTower.reset(&target->transform());
+  }
+  if (workers) {
+    using tw::game::ObjectOpenCloseType;
+    for (auto type : {ObjectOpenCloseType::storage, ObjectOpenCloseType::farmerWood, ObjectOpenCloseType::farmerStone,
+                      ObjectOpenCloseType::helper})
+      tw::game::EventManager::OpenAreaAction(type);
+    w.Advance(0.2);
+    // Each farm has 3 bots and the post 2 carriers: one more farm of each kind and two more posts.
+    for (const char* copy : {"Workers/WoodFarm", "Workers/StoneFarm", "Workers/HelperPost", "Workers/HelperPost"})
+      if (tw::GameObject* original = w.Find(copy))
+        tw::Instantiate(original, original->transform().position() + tw::Vec3(3, 0, 0), tw::Quat(1, 0, 0, 0));
+  }
+  w.Advance(3.0);
+  for (auto _ : state) w.Frame(1.0f / 120.0f);
+  state.counters["bots"] = static_cast<double>(w.FindObjectsOfType<tw::game::FarmerBotController>().size());
+  state.counters["carriers"] = static_cast<double>(w.FindObjectsOfType<tw::game::HelperControler>().size());
+  s.Shutdown();
+}
+BENCHMARK(BM_FrameWithWorkers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
