@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/ui/Icons.h"
@@ -14,7 +15,7 @@ TEST(UIIcons, EveryGameIconExistsAndIsDistinct) {
       "stoneFarmer", "exchangeWood", "exchangeStone", "exchangeArrow", "train", "storage", "towerUpgrade",
       "playerPack", "farmerWood", "farmerStone", "backpack", "coin", "settings", "close", "lock", "check", "hand",
       "joystick_base", "joystick_knob"};
-  std::set<std::vector<uint8_t>> seen;
+  std::set<std::string> seen;  // the pixels as bytes
   for (const char* n : names) {
     SCOPED_TRACE(n);
     auto px = IconAtlas::Get().Pixels(n);
@@ -22,7 +23,7 @@ TEST(UIIcons, EveryGameIconExistsAndIsDistinct) {
     int opaque = 0;
     for (size_t i = 3; i < px.size(); i += 4) opaque += px[i] > 128;
     EXPECT_GT(opaque, IconAtlas::kCell * IconAtlas::kCell / 10) << "an icon must be clearly visible";
-    EXPECT_TRUE(seen.insert(px).second) << "looks exactly like another icon";
+    EXPECT_TRUE(seen.insert(std::string(px.begin(), px.end())).second) << "looks exactly like another icon";
   }
   Vec4 uv;
   EXPECT_FALSE(IconAtlas::Get().Find("nosuchicon", uv));
