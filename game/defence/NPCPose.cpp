@@ -46,16 +46,7 @@ void NPCPose::Reflect(Fields& f) {
 
 void NPCPose::Start() {
   anim_.reset(GetComponent<Animator>());
-  ObjectRef<Transform>* parts[6] = {&body, &head, &armL, &armR, &legL, &legR};
-  for (int i = 0; i < 6; ++i)
-    if (Transform* t = parts[i]->get()) rest_[i] = {t->localRotation(), t->localPosition()};
-}
-
-void NPCPose::Set(ObjectRef<Transform>& t, const Rest& rest, const Vec3& eulerDeg, const Vec3& lift) {
-  if (Transform* tr = t.get()) {
-    tr->SetLocalRotation(rest.rotation * EulerDegrees(eulerDeg));
-    tr->SetLocalPosition(rest.position + lift);
-  }
+  rig_.Capture({&body, &head, &armL, &armR, &legL, &legR});
 }
 
 void NPCPose::LateUpdate() {
@@ -114,12 +105,12 @@ void NPCPose::LateUpdate() {
   }
   if (pose_ != Pose::death) headRot.x = -bodyRot.x * 0.5f;
 
-  Set(body, rest_[0], bodyRot, lift);
-  Set(head, rest_[1], headRot);
-  Set(armL, rest_[2], armLRot);
-  Set(armR, rest_[3], armRRot);
-  Set(legL, rest_[4], legLRot);
-  Set(legR, rest_[5], legRRot);
+  rig_.Pose(body, 0, bodyRot, lift);
+  rig_.Pose(head, 1, headRot);
+  rig_.Pose(armL, 2, armLRot);
+  rig_.Pose(armR, 3, armRRot);
+  rig_.Pose(legL, 4, legLRot);
+  rig_.Pose(legR, 5, legRRot);
 }
 
 }  // namespace tw::game

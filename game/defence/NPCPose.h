@@ -7,6 +7,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/player/LimbRig.h"
 
 namespace tw {
 class Animator;
@@ -29,14 +30,8 @@ class NPCPose : public Behaviour {
   Pose pose() const { return pose_; }
 
  private:
-  struct Rest {
-    Quat rotation{1, 0, 0, 0};
-    Vec3 position{0, 0, 0};
-  };
-  void Set(ObjectRef<Transform>& t, const Rest& rest, const Vec3& eulerDeg, const Vec3& lift = Vec3(0));
-
   ObjectRef<Animator> anim_;
-  Rest rest_[6];
+  LimbRig rig_;
   Pose pose_ = Pose::idle;
   int variant_ = 0;
   float lastPhase_ = 0;

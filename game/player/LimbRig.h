@@ -1,0 +1,33 @@
+#pragma once
+// The six-part limb rig the characters' poses share: each part is posed as a turn and a lift on
+// top of the rest pose it had when the rig was captured.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Transform.h"
+
+namespace tw::game {
+
+class LimbRig {
+ public:
+  // Remembers the rest pose of each part that is set.
+  void Capture(ObjectRef<Transform>* const (&parts)[6]) {
+    for (int i = 0; i < 6; ++i)
+      if (Transform* t = parts[i]->get()) rest_[i] = {t->localRotation(), t->localPosition()};
+  }
+  // Poses part `i` (the index it had in Capture) turned by `eulerDeg` and lifted by `lift`.
+  void Pose(ObjectRef<Transform>& part, int i, const Vec3& eulerDeg, const Vec3& lift = Vec3(0)) const {
+    if (Transform* t = part.get()) {
+      t->SetLocalRotation(rest_[i].rotation * EulerDegrees(eulerDeg));
+      t->SetLocalPosition(rest_[i].position + lift);
+    }
+  }
+
+ private:
+  struct Rest {
+    Quat rotation{1, 0, 0, 0};
+    Vec3 position{0, 0, 0};
+  };
+  Rest rest_[6];
+};
+
+}  // namespace tw::game
