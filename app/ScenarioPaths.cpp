@@ -1,4 +1,5 @@
 // Paths of the scenario language: reading and writing what a scenario checks and sets.
+#include <algorithm>
 #include <cmath>
 
 #include "app/Scenario.h"
@@ -32,45 +33,27 @@ json SerializeAsset(Asset& a) {
   return o;
 }
 
-// Splits "head.rest" / "head[2].rest" into its first name and the rest (starting at '.' or '[').
 void SplitHead(const std::string& path, std::string& head, std::string& rest) {
-  size_t cut = path.find_first_of(".[");
-  head = path.substr(0, cut);
-  rest = cut == std::string::npos ? "" : path.substr(cut);
+  std::string_view h, r;
+  SplitFieldPath(path, h, r);
+  head = std::string(h);
+  rest = std::string(r);
 }
 
-// Walks ".a[1].b" from a value; references to data assets are followed into the asset.
+// Walks ".a[1].b" from a value; references to data assets are followed into the asset. A
+// malformed path is a step error; a missing part is false.
 bool Descend(json value, std::string_view rest, json& out) {
-  while (!rest.empty()) {
-    if (rest.front() == '.') {
-      if (IsAssetRef(value)) {
-        Asset* a = AssetNamed(value["asset"].get<std::string>());
-        if (!a) return false;
-        value = SerializeAsset(*a);
-      }
-      rest.remove_prefix(1);
-      size_t n = rest.find_first_of(".[");
-      std::string key(rest.substr(0, n));
-      if (!value.is_object() || !value.contains(key)) return false;
-      json next = value[key];
-      value = std::move(next);
-      rest = n == std::string_view::npos ? std::string_view{} : rest.substr(n);
-    } else if (rest.front() == '[') {
-      size_t close = rest.find(']');
-      if (close == std::string_view::npos) return false;
-      std::string digits(rest.substr(1, close - 1));
-      if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-      size_t idx = std::stoul(digits);
-      if (!value.is_array() || idx >= value.size()) return false;
-      json next = value[idx];
-      value = std::move(next);
-      rest.remove_prefix(close + 1);
-    } else {
-      return false;
-    }
-  }
-  out = std::move(value);
-  return true;
+  auto follow = [](json& v) {
+    if (!IsAssetRef(v)) return true;
+    Asset* a = AssetNamed(v["asset"].get<std::string>());
+    if (!a) return false;
+    v = SerializeAsset(*a);
+    return true;
+  };
+  std::string problem;
+  if (DescendFieldPath(std::move(value), rest, out, follow, &problem)) return true;
+  if (!problem.empty()) throw StepError{problem};
+  return false;
 }
 
 void WriteAssetPath(Asset& a, const std::string& path, const json& value);
@@ -103,29 +86,22 @@ bool PlaceIn(json& node, std::string_view rest, const json& value, const std::st
     return true;
   }
   auto missing = [&] { return StepError{"set: no '" + std::string(rest) + "' in '" + whole + "'"}; };
-  if (rest.front() == '.') {
-    if (IsAssetRef(node)) {
-      Asset* a = AssetNamed(node["asset"].get<std::string>());
-      if (!a) throw StepError{"set: no asset named '" + node["asset"].get<std::string>() + "'"};
-      WriteAssetPath(*a, std::string(rest.substr(1)), value);
-      return false;
-    }
-    rest.remove_prefix(1);
-    size_t n = rest.find_first_of(".[");
-    std::string key(rest.substr(0, n));
-    if (!node.is_object() || !node.contains(key)) throw missing();
-    return PlaceIn(node[key], n == std::string_view::npos ? std::string_view{} : rest.substr(n), value, whole);
+  if (rest.front() == '.' && IsAssetRef(node)) {
+    Asset* a = AssetNamed(node["asset"].get<std::string>());
+    if (!a) throw StepError{"set: no asset named '" + node["asset"].get<std::string>() + "'"};
+    WriteAssetPath(*a, std::string(rest.substr(1)), value);
+    return false;
   }
-  if (rest.front() == '[') {
-    size_t close = rest.find(']');
-    if (close == std::string_view::npos) throw missing();
-    std::string digits(rest.substr(1, close - 1));
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) throw missing();
-    size_t idx = std::stoul(digits);
-    if (!node.is_array() || idx >= node.size()) throw missing();
-    return PlaceIn(node[idx], rest.substr(close + 1), value, whole);
+  std::string_view after = rest;
+  FieldPathStep step;
+  std::string problem;
+  if (!TakeFieldPathStep(after, step, problem)) throw StepError{"set " + whole + ": " + problem};
+  if (step.isIndex) {
+    if (!node.is_array() || step.index >= node.size()) throw missing();
+    return PlaceIn(node[step.index], after, value, whole);
   }
-  throw missing();
+  if (!node.is_object() || !node.contains(step.name)) throw missing();
+  return PlaceIn(node[step.name], after, value, whole);
 }
 
 // Nested writes read the whole top field, change the part and write the field back.
@@ -291,14 +267,15 @@ json ReadPath(World* w, const std::string& path, const PathContext& ctx) {
       auto b = ctx.eventBase.find(name);
       return EventStats::Get(name) - (b == ctx.eventBase.end() ? 0 : b->second);
     }
-    size_t close = rest.find(']', br);
-    std::string digits = close == std::string::npos ? "" : rest.substr(br + 1, close - br - 1);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos || close + 1 != rest.size())
-      throw StepError{"expected events:Name[index] in '" + path + "'"};
+    std::string_view index = std::string_view(rest).substr(br);
+    FieldPathStep step;
+    std::string problem;
+    if (!TakeFieldPathStep(index, step, problem) || !step.isIndex || !index.empty())
+      throw StepError{"expected events:Name[index] in '" + path + "'" + (problem.empty() ? "" : ": " + problem)};
     if (!KnownEvent(name)) throw StepError{"no event named '" + name + "' (events are named by their raise method)"};
-    size_t i = std::stoul(digits);
-    if (static_cast<int>(i) >= EventArity(name))
-      throw StepError{name + " has " + std::to_string(EventArity(name)) + " argument(s), no [" + digits + "]"};
+    const size_t i = step.index;
+    if (i >= static_cast<size_t>(std::max(0, EventArity(name))))
+      throw StepError{name + " has " + std::to_string(EventArity(name)) + " argument(s), no [" + std::to_string(i) + "]"};
     json list = json::array();
     for (const json& args : EventArguments(name)) list.push_back(args[i]);
     return list;

@@ -290,37 +290,83 @@ Json Codec<TemplateRef>::Write(const TemplateRef& v, WriteContext&) {
 
 // ------------------------------------------------------------------ live access
 
-bool ReadField(Component& c, std::string_view path, Json& out, const WriteContext* wctx) {
+void SplitFieldPath(std::string_view path, std::string_view& head, std::string_view& rest) {
   size_t cut = path.find_first_of(".[");
-  std::string_view head = path.substr(0, cut);
+  head = path.substr(0, cut);
+  rest = cut == std::string_view::npos ? std::string_view{} : path.substr(cut);
+}
+
+bool TakeFieldPathStep(std::string_view& rest, FieldPathStep& step, std::string& problem) {
+  step = FieldPathStep{};
+  if (rest.empty()) {
+    problem = "expected a '.name' or '[index]' step, got the end of the path";
+    return false;
+  }
+  if (rest.front() == '.') {
+    std::string_view after = rest.substr(1);
+    size_t n = after.find_first_of(".[");
+    step.name = std::string(after.substr(0, n));
+    if (step.name.empty() || step.name.find(']') != std::string::npos) {
+      problem = "expected a field name after '.' in '" + std::string(rest) + "'";
+      return false;
+    }
+    rest = n == std::string_view::npos ? std::string_view{} : after.substr(n);
+    return true;
+  }
+  if (rest.front() == '[') {
+    size_t close = rest.find(']');
+    if (close == std::string_view::npos) {
+      problem = "missing ']' in '" + std::string(rest) + "'";
+      return false;
+    }
+    std::string_view digits = rest.substr(1, close - 1);
+    // At most nine digits: every index fits, and no conversion can overflow.
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      problem = "expected an index of 0 to 999999999 in '" + std::string(rest.substr(0, close + 1)) + "'";
+      return false;
+    }
+    for (char d : digits) step.index = step.index * 10 + static_cast<size_t>(d - '0');
+    step.isIndex = true;
+    rest.remove_prefix(close + 1);
+    return true;
+  }
+  problem = "expected '.' or '[' before '" + std::string(rest) + "'";
+  return false;
+}
+
+bool DescendFieldPath(Json value, std::string_view rest, Json& out, const std::function<bool(Json&)>& follow,
+                      std::string* problem) {
+  std::string why;
+  while (!rest.empty()) {
+    FieldPathStep step;
+    if (!TakeFieldPathStep(rest, step, why)) {
+      if (problem) *problem = why;
+      return false;
+    }
+    Json next;
+    if (step.isIndex) {
+      if (!value.is_array() || step.index >= value.size()) return false;
+      next = std::move(value[step.index]);
+    } else {
+      if (follow && !follow(value)) return false;
+      auto it = value.is_object() ? value.find(step.name) : value.end();
+      if (!value.is_object() || it == value.end()) return false;
+      next = std::move(*it);
+    }
+    value = std::move(next);
+  }
+  out = std::move(value);
+  return true;
+}
+
+bool ReadField(Component& c, std::string_view path, Json& out, const WriteContext* wctx, std::string* problem) {
+  std::string_view head, rest;
+  SplitFieldPath(path, head, rest);
   Json value;
   Fields f = Fields::Finder(head, &value, nullptr, nullptr, wctx);
   c.Reflect(f);
   if (!f.found()) return false;
-  std::string_view rest = cut == std::string_view::npos ? std::string_view{} : path.substr(cut);
-  while (!rest.empty()) {
-    if (rest.front() == '.') {
-      rest.remove_prefix(1);
-      size_t n = rest.find_first_of(".[");
-      std::string key(rest.substr(0, n));
-      if (!value.is_object() || !value.contains(key)) return false;
-      Json next = value[key];
-      value = std::move(next);
-      rest = n == std::string_view::npos ? std::string_view{} : rest.substr(n);
-    } else if (rest.front() == '[') {
-      size_t close = rest.find(']');
-      if (close == std::string_view::npos) return false;
-      size_t idx = std::stoul(std::string(rest.substr(1, close - 1)));
-      if (!value.is_array() || idx >= value.size()) return false;
-      Json next = value[idx];
-      value = std::move(next);
-      rest.remove_prefix(close + 1);
-    } else {
-      return false;
-    }
-  }
-  out = std::move(value);
-  return true;
+  return DescendFieldPath(std::move(value), rest, out, {}, problem);
 }
 
 bool WriteField(Component& c, std::string_view name, const Json& value, std::string* error) {

@@ -560,9 +560,29 @@ template <> struct Codec<Json> {
 
 // ------------------------------------------------------------------ helpers on live objects
 
-// The value of a field as JSON; false when the type has no such field. Nested parts of a value
-// are reached with dots and [index]: "shelf[2].count".
-bool ReadField(Component& c, std::string_view path, Json& out, const WriteContext* wctx = nullptr);
+// Field paths: a name, then ".name" and "[index]" steps into the value, "shelf[2].count".
+// The path split at its first step: "shelf" and "[2].count".
+void SplitFieldPath(std::string_view path, std::string_view& head, std::string_view& rest);
+
+// One step off the front of `rest`. False with `problem` set when the step is malformed: an index
+// that is not 0 to 999999999 in digits ("[abc]", "[-1]", "[]"), a missing ']', an empty name.
+struct FieldPathStep {
+  bool isIndex = false;
+  std::string name;
+  size_t index = 0;
+};
+bool TakeFieldPathStep(std::string_view& rest, FieldPathStep& step, std::string& problem);
+
+// The part of `value` at `rest`. `follow` may replace the value before each ".name" step (a
+// reference read as what it refers to); it returns false when that fails. False when a part is
+// missing, or the path is malformed (then `problem`, when given, says how).
+bool DescendFieldPath(Json value, std::string_view rest, Json& out,
+                      const std::function<bool(Json&)>& follow = {}, std::string* problem = nullptr);
+
+// The value of a field as JSON; false when the type has no such field or the path does not lead
+// into it (`problem` is set when the path itself is malformed).
+bool ReadField(Component& c, std::string_view path, Json& out, const WriteContext* wctx = nullptr,
+               std::string* problem = nullptr);
 bool WriteField(Component& c, std::string_view name, const Json& value, std::string* error = nullptr);
 // A bound method by name; empty when there is none.
 MethodCall FindMethod(Component& c, std::string_view name);

@@ -125,6 +125,10 @@ TEST(ScenarioRunner, FailuresNameTheStepAndWhatWasWrong) {
       {R"([{"prefs": {"woodCoin": 4294967301}}])", "step 0: prefs: woodCoin: expected a whole number from -2147483648"},
       {R"([{"prefs": {"speed": 1e300}}])", "step 0: prefs: speed: expected a finite number within the range of a float"},
       {R"([{"expect": {"field:#StoneArea#99999999999:GameObject.name": "x"}}])", "expected a number (of at most 9 digits)"},
+      {R"([{"expect": {"field:Nodes/Tree:StoneArea.objectScale[abc]": 1}}])", "expected an index of 0 to 999999999 in '[abc]'"},
+      {R"([{"expect": {"asset:WoodAreaData.stoneAreaData[99999999999]": 1}}])", "in '[99999999999]'"},
+      {R"([{"set": {"field:Nodes/Tree:StoneArea.objectScale[-1]": 1}}])", "set objectScale[-1]: expected an index of 0 to 999999999"},
+      {R"([{"expect": {"events:AddCoinAction[abc]": []}}])", "expected events:Name[index] in 'events:AddCoinAction[abc]'"},
       {R"([{"raise": "DestroyStoneAction", "args": [1, 1, "player"]},
            {"expect": {"events:DestroyStoneAction[0]": {"all": {"finite": "yes"}}}}])", "cannot use {\"all\":{\"finite\":\"yes\"}} as an expected value"},
   };

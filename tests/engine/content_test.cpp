@@ -124,6 +124,58 @@ TEST(Content, SceneWithTemplatesOverridesAndReferences) {
   Json v;
   EXPECT_TRUE(ReadField(*t1, "id", v));
   EXPECT_EQ(v, 7);
+  std::string problem;
+  EXPECT_FALSE(ReadField(*t1, "id[abc]", v, nullptr, &problem));
+  EXPECT_NE(problem.find("'[abc]'"), std::string::npos) << problem;
+}
+
+// Field paths walk into records and lists; a malformed step says what is wrong instead of
+// throwing, and a missing part is just not there.
+TEST(Content, FieldPathsWalkIntoValuesAndRefuseMalformedSteps) {
+  const Json value = Json::parse(R"({"shelf": [{"count": 3}, {"count": 5}], "ref": {"to": "B"}, "B": {"n": 9}})");
+  struct Case {
+    const char* rest;
+    Json found;           // null: not found
+    const char* problem;  // empty: none
+  };
+  const Case cases[] = {
+      {"", value, ""},
+      {".shelf[1].count", 5, ""},
+      {".shelf[0]", Json{{"count", 3}}, ""},
+      {".shelf[2]", nullptr, ""},
+      {".nope", nullptr, ""},
+      {".shelf.count", nullptr, ""},
+      {".shelf[abc]", nullptr, "expected an index of 0 to 999999999 in '[abc]'"},
+      {".shelf[-1]", nullptr, "in '[-1]'"},
+      {".shelf[]", nullptr, "in '[]'"},
+      {".shelf[99999999999999999999]", nullptr, "in '[99999999999999999999]'"},
+      {".shelf[1", nullptr, "missing ']'"},
+      {".shelf.", nullptr, "expected a field name after '.'"},
+      {".shelf[0]count", nullptr, "expected '.' or '[' before 'count'"},
+  };
+  for (const Case& c : cases) {
+    Json out;
+    std::string problem;
+    const bool found = DescendFieldPath(value, c.rest, out, {}, &problem);
+    EXPECT_EQ(found, !c.found.is_null()) << c.rest;
+    if (found) {
+      EXPECT_EQ(out, c.found) << c.rest;
+    }
+    EXPECT_EQ(problem.empty(), std::string(c.problem).empty()) << c.rest << ": " << problem;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << c.rest << ": " << problem;
+  }
+  // A reference is read as what it refers to before a name step.
+  auto follow = [&](Json& j) {
+    if (j.is_object() && j.contains("to")) j = value[j["to"].get<std::string>()];
+    return true;
+  };
+  Json out;
+  ASSERT_TRUE(DescendFieldPath(value, ".ref.n", out, follow));
+  EXPECT_EQ(out, 9);
+  std::string_view head, rest;
+  SplitFieldPath("shelf[2].count", head, rest);
+  EXPECT_EQ(head, "shelf");
+  EXPECT_EQ(rest, "[2].count");
 }
 
 TEST(Content, ErrorsNameFilePathAndWhatWasExpected) {
