@@ -28,6 +28,15 @@ const CLI::Validator kSeconds(
 // An empty --save-dir would silently mean the player's real save.
 const CLI::Validator kSaveDir(
     [](std::string& text) -> std::string { return text.empty() ? "the save directory is empty" : ""; }, "DIR");
+// A count of claimed tasks is digits that fit an int; anything else names a task type.
+const CLI::Validator kUntil(
+    [](std::string& text) -> std::string {
+      if (text.empty()) return "expected a number of tasks or a task type, got an empty text";
+      if (text.find_first_not_of("0123456789") == std::string::npos && text.size() > 9)
+        return "'" + text + "' is not a number of tasks from 0 to 999999999";
+      return {};
+    },
+    "TASKS|TYPE");
 }  // namespace
 
 std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
@@ -72,7 +81,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   play->add_option("--seed", o.seed, "Seed of the game's random numbers (default 1)");
   play->add_option("--report", o.reportDir, "Write report.md, timeline.csv and curves.svg into this directory");
   play->add_option("--save-dir", o.saveDir, "Play on this save (default: a fresh temporary one)");
-  play->add_option("--until", o.autoplayUntil, "Stop once this many tasks are claimed, or once the task of this type is");
+  play->add_option("--until", o.autoplayUntil, "Stop once this many tasks are claimed, or once the task of this type is")
+      ->check(kUntil);
   play->add_option("--dead-end-minutes", o.deadEndMinutes,
                    "Simulated minutes without progress that end the run as a dead end (default 5)")
       ->check(CLI::Range(0.01, 100000.0));

@@ -150,6 +150,7 @@ TEST(Scenarios, CommandLineMistakesAreNamedInOneLine) {
       {"--headless --seconds 1e308", {"--seconds", "'1e308'"}},
       {"--headless --fps 100000000", {"--fps", "100000000"}},
       {"--headless --seconds 0 --save-dir ''", {"--save-dir", "the save directory is empty"}},
+      {"autoplay --until 99999999999", {"--until", "'99999999999' is not a number of tasks"}},
   };
   const std::string save = (fs::temp_directory_path() / ("tw-cli-msg-" + std::to_string(::getpid()))).string();
   for (const Case& c : cases) {
