@@ -14,6 +14,8 @@ uint64_t SplitMix(uint64_t& x) {
 inline uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 Random gFallback(1);
 Random* gGlobal = &gFallback;
+Random gIdsFallback(2);
+Random* gIds = &gIdsFallback;
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
@@ -87,5 +89,7 @@ int32_t Random::HashId(const std::string& guid) {
 
 Random& Random::Global() { return *gGlobal; }
 void Random::SetGlobal(Random* r) { gGlobal = r ? r : &gFallback; }
+Random& Random::Ids() { return *gIds; }
+void Random::SetIds(Random* r) { gIds = r ? r : &gIdsFallback; }
 
 }  // namespace tw

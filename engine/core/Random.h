@@ -1,6 +1,8 @@
 #pragma once
-// The game's one seeded random generator. Every random choice and every GUID comes from it,
-// so a headless run with the same seed repeats exactly.
+// The game's seeded random generators: one for every random choice, and a separate stream for the
+// ids and GUIDs that objects take when they are created, so that objects added to a scene (or
+// kept hidden) do not shift the draws of the others. A headless run with the same seed repeats
+// exactly.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,11 @@ class Random {
   // The generator of the running world.
   static Random& Global();
   static void SetGlobal(Random* r);
+  // The running world's stream of creation ids.
+  static Random& Ids();
+  static void SetIds(Random* r);
+  // A fresh 32-bit id from the id stream (the hash of a new GUID).
+  static int32_t NewId() { return HashId(Ids().NewGuid()); }
 
  private:
   uint64_t s_[4];

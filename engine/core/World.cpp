@@ -6,11 +6,12 @@
 
 namespace tw {
 
-World::World(uint64_t seed) : random_(seed), scene_(std::make_unique<Scene>()) {
+World::World(uint64_t seed) : random_(seed), ids_(seed ^ 0x1D5EED1D5EED1D5Eull), scene_(std::make_unique<Scene>()) {
   previous_ = current_;
   current_ = this;
   Time::Reset();
   Random::SetGlobal(&random_);
+  Random::SetIds(&ids_);
 }
 
 World::~World() {
@@ -22,6 +23,7 @@ World::~World() {
   systems_.clear();
   if (current_ == this) current_ = previous_;
   Random::SetGlobal(current_ ? &current_->random_ : nullptr);
+  Random::SetIds(current_ ? &current_->ids_ : nullptr);
 }
 
 // ---------------------------------------------------------------- scene

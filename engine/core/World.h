@@ -124,6 +124,7 @@ class World {
   }
 
   Random& random() { return random_; }
+  Random& ids() { return ids_; }
   bool developerMode = false;
 
   // ----- sequences (used by Behaviour)
@@ -161,6 +162,7 @@ class World {
   static inline World* current_ = nullptr;
   World* previous_ = nullptr;
   Random random_;
+  Random ids_;
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;

@@ -43,7 +43,7 @@ void NPCController::Reflect(Fields& f) {
 }
 
 void NPCController::Awake() {
-  _npcID = Random::HashId(Random::Global().NewGuid());
+  _npcID = Random::NewId();
   _mainHealthManager.reset(GetComponent<NPCHealthManager>());
   _npcCollider.reset(GetComponent<NPCCollider>());
   _agent.reset(GetComponent<NavAgent>());

@@ -63,22 +63,29 @@ void LevelManager::Awake() {
 void LevelManager::OnEnable() {
   subs_.Add(EventManager::OnTowerTransitionAction, this, &LevelManager::TowerTransitionAction);
   subs_.Add(EventManager::OnTowerUpgradeAction, this, &LevelManager::TowerUpgradeAction);
+  subs_.Add(EventManager::OnBuildSomthingAction, this, &LevelManager::BuildSomthingAction);
 }
 
 void LevelManager::OnDisable() { subs_.Clear(); }
 
 void LevelManager::Start() {
   if (PlayerMovement* p = _playerMovement.get()) p->SendStartPos(StartPointFor(levelID));
+  StartSequence(RevealAfterStartUp());
+}
+
+// The task chain hides the areas of its later tasks during its first frames; reveal after that.
+Sequence LevelManager::RevealAfterStartUp() {
+  co_await Wait(0.5);
   RevealLevelEndIfDone();
 }
 
 Transform* LevelManager::StartPointFor(int level) const {
   if (level < 0 || level >= levelCount()) return nullptr;
-  if (TowerDataSO* t = _towerDataSOList[static_cast<size_t>(level)])
-    if (Transform* r = t->playerResetTransform.get()) return r;
   if (static_cast<size_t>(level) < _levelList.size())
     if (GameObject* g = _levelList[static_cast<size_t>(level)].get())
       if (Transform* s = g->transform().Find("StartPoint")) return s;
+  if (TowerDataSO* t = _towerDataSOList[static_cast<size_t>(level)])
+    if (Transform* r = t->playerResetTransform.get()) return r;
   return nullptr;
 }
 
@@ -103,6 +110,12 @@ void LevelManager::TowerTransitionAction(int towerID) {
   SetLevel(levelID + 1);
   Prefs::SetInt(SaveKeys::LevelTowerState(), levelID);
   SetUpFightZone();
+}
+
+// Paying the level end beside the current tower finishes its level.
+void LevelManager::BuildSomthingAction(ObjectOpenCloseType type, int buildID) {
+  if (type != ObjectOpenCloseType::levelEndZone || buildID != levelEndBuildID || !_currentTowerData) return;
+  EventManager::TowerTransitionAction(_currentTowerData->towerID);
 }
 
 // The tower takes the upgrade in its own handler; look once every listener has run.

@@ -2,11 +2,13 @@
 // Which tower level is being played: shows that level's scene objects, hands the player the
 // level's start point, and moves play on to the next level on a tower transition. When the
 // current level's tower stands at its last state and a next level exists, the level-end build
-// spot is revealed (at start too, when the saved state is already the last).
+// spot is revealed (at start too, when the saved state is already the last); paying it raises
+// the tower's transition.
 #include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "game/frame/Enums.h"
 #include "game/frame/Subscriptions.h"
 
 namespace tw::game {
@@ -36,8 +38,9 @@ class LevelManager : public Behaviour {
 
   void TowerTransitionAction(int towerID);
   void TowerUpgradeAction(int towerID);
+  void BuildSomthingAction(ObjectOpenCloseType type, int buildID);
 
-  // The level's start point: its tower's reset point, else its level object's "StartPoint" child.
+  // The level's start point: its level object's "StartPoint" child, else its tower's reset point.
   Transform* StartPointFor(int level) const;
 
  private:
@@ -45,6 +48,7 @@ class LevelManager : public Behaviour {
   void SetLevel(int level);
   void RevealLevelEndIfDone();
   Sequence CheckNextFrame();
+  Sequence RevealAfterStartUp();
   int levelCount() const { return static_cast<int>(_towerDataSOList.size()); }
 
   Subscriptions subs_;

@@ -52,7 +52,7 @@ void DeadCoinSpawner::NPCDeadCoinSpawnAction(Vec3 position, int dropCount) {
     GameObject* coin = Instantiate(_collectableObject, position, Quat(1, 0, 0, 0));
     coin->transform().SetParent(transform(), true);
     float dx = rng.Range(-5.0f, 5.0f), dz = rng.Range(-5.0f, 5.0f);
-    int id = Random::HashId(rng.NewGuid());
+    int id = Random::NewId();
     if (auto* co = coin->GetComponent<CollectableObject>()) co->coinID = id;
     Vec3 pos(position.x + dx, 1.15f, position.z + dz);
     coinDataList.emplace_back(id, pos, coin);

@@ -82,7 +82,7 @@ void StoneArea::Awake() {
   GameObject* pp = world().CreateObject("ParticlePos", transform());
   _particlePos = pp->transformPtr();
   Tweens::Move(pp->transformPtr(), transform()->position() + Vec3(0, 1.5f, 0), 0.001f);
-  _stoneID = Random::HashId(Random::Global().NewGuid());
+  _stoneID = Random::NewId();
   _mainMesh = gameObject()->GetComponent<MeshRenderer>();
   _mainCol = gameObject()->GetComponent<Collider>();
 }

@@ -119,7 +119,8 @@ void BuildSomthing::Start() {
                                          [](const CreateAreaData& l) { return l.statue; }));
   for (int i = 0; i < static_cast<int>(BuildAreaCost.size()); ++i) SetTextStart(i);
 
-  if (openCloseType == ObjectOpenCloseType::storage) SetOpen(false);
+  // The storage waits for a farmer house, the level end for its tower's last state.
+  if (openCloseType == ObjectOpenCloseType::storage || openCloseType == ObjectOpenCloseType::levelEndZone) SetOpen(false);
   // Every line restored as paid (the last piece landed but the app died before the build was
   // written): the area is complete.
   if (!BuildAreaCost.empty() && build >= static_cast<int>(BuildAreaCost.size())) UpgradeTheTower();

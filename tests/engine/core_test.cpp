@@ -223,3 +223,36 @@ TEST(FrameLoop, FixedStepsFollowTheAccumulatorAndTimeScale) {
   w.Advance(1.0);
   EXPECT_EQ(c->fixed, 75);
 }
+
+// Ids that objects draw at creation come from their own stream: creating more objects leaves the
+// game's draws as they were. Both streams repeat with the seed.
+TEST(RandomStreams, CreationIdsDoNotShiftTheGameDraws) {
+  std::vector<float> plain, withIds;
+  {
+    World w(7);
+    for (int i = 0; i < 5; ++i) plain.push_back(Random::Global().Value());
+  }
+  {
+    World w(7);
+    for (int i = 0; i < 5; ++i) {
+      Random::NewId();
+      withIds.push_back(Random::Global().Value());
+    }
+  }
+  EXPECT_EQ(plain, withIds);
+  int32_t a = 0, b = 0, c = 0;
+  {
+    World w(7);
+    a = Random::NewId();
+  }
+  {
+    World w(7);
+    b = Random::NewId();
+  }
+  {
+    World w(8);
+    c = Random::NewId();
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}

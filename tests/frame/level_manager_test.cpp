@@ -135,6 +135,20 @@ TEST_F(LevelManagerTest, TheLevelEndAppearsAtTheTowersLastState) {
   EXPECT_EQ(gLevelEndOpens, 2);
 }
 
+// Paying the level-end spot finishes the level being played; other spots do not.
+TEST_F(LevelManagerTest, PayingTheLevelEndMovesPlayOn) {
+  world.Advance(1);
+  EventManager::BuildSomthingAction(ObjectOpenCloseType::levelEndZone, 1);
+  EventManager::BuildSomthingAction(ObjectOpenCloseType::bridge, 0);
+  world.Advance(0.1);
+  EXPECT_EQ(lm()->levelID, 0);
+  EventManager::BuildSomthingAction(ObjectOpenCloseType::levelEndZone, 0);
+  world.Advance(0.1);
+  EXPECT_EQ(lm()->levelID, 1);
+  EXPECT_EQ(Prefs::GetInt(SaveKeys::TowerZoneDone(11), 0), 1);
+  EXPECT_TRUE(world.Find("Level1")->activeSelf());
+}
+
 TEST(SceneIndexTest, PicksTheSavedIndexOrARandomLoadedOneAndCountsOn) {
   Prefs::DeleteAll();
   World w;
