@@ -41,6 +41,14 @@ constexpr float kPieceReach = 0.45f;
 constexpr float kPickupOnTheWay = 5.0f;
 // Enemies this near are fought where the player stands.
 constexpr float kFightRange = 3.5f;
+// A piece this near a standing node lies inside it: out of reach until the node breaks.
+constexpr float kInsideNode = 1.2f;
+
+bool InsideStandingNode(const Perception& see, const Vec3& p) {
+  for (const NodeView& n : see.nodes())
+    if (n.grown && Flat(n.position, p) < kInsideNode) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -214,7 +222,7 @@ Intent Bot::Decide() {
   const PieceView* nearest = nullptr;
   float best = kPickupOnTheWay;
   for (const PieceView& pc : see.pieces()) {
-    if (!pc.object || Unreachable(pc.object.get())) continue;
+    if (!pc.object || Unreachable(pc.object.get()) || InsideStandingNode(see, pc.position)) continue;
     if (pc.type != StoneType::gold && see.packRoom() == 0) continue;
     // Gold never fills the backpack: worth a longer detour.
     float d = Flat(me, pc.position) * (pc.type == StoneType::gold ? 0.4f : 1.0f);
@@ -340,7 +348,8 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   const PieceView* piece = nullptr;
   float best = 1e9f;
   for (const PieceView& p : see.pieces())
-    if (p.object && p.type == type && !Unreachable(p.object.get()) && Flat(me, p.position) < best)
+    if (p.object && p.type == type && !Unreachable(p.object.get()) && !InsideStandingNode(see, p.position) &&
+        Flat(me, p.position) < best)
       best = Flat(me, p.position), piece = &p;
   // The node being dug, while it stands.
   GameObject* dig = digging_.get();
