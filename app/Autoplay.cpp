@@ -11,6 +11,8 @@
 #include "app/Session.h"
 #include "app/autoplay/Bot.h"
 #include "engine/input/Input.h"
+#include "engine/render/components/OcclusionFader.h"
+#include "engine/ui/UI.h"
 
 namespace tw::app {
 
@@ -61,6 +63,10 @@ int RunAutoplay(const Options& opts, std::ostream& out, std::ostream& err, autop
       return 1;
     }
     Input::Reset();
+    // A lighter frame: nobody sees the screen, so the bot lays the UI out when it looks at it or
+    // taps, and nothing fades out of the camera's way.
+    if (auto* ui = s.world().GetSystem<UISystem>()) ui->layoutEachFrame = false;
+    for (OcclusionFader* f : s.world().FindObjectsOfType<OcclusionFader>()) f->SetEnabled(false);
     float dt = 1.0f / static_cast<float>(o.fps);
     long long limit = std::llround(o.autoplayMinutes * 60.0 * o.fps);
     autoplay::BotSettings settings;

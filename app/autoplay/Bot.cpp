@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/ui/UI.h"
 #include "game/frame/EventManager.h"
 #include "engine/content/Content.h"
@@ -34,11 +35,16 @@ std::string NameOf(StoneType t) { return game::Name(t); }
 
 std::string ObjectName(const GameObject* g) { return g ? g->name : std::string("(none)"); }
 
-// How close the player stands to a node to dig it, and to a piece to take it.
-constexpr float kDigReach = 1.5f;
+// How close the player gets to the spot he digs a node from, and to a piece to take it.
+constexpr float kSpotReach = 0.3f;
 constexpr float kPieceReach = 0.45f;
+// The player's body: a dig spot keeps this far out of every other node's zone, so that no
+// neighbour's zone edge keeps taking and dropping the player's target.
+constexpr float kBodyClearance = 0.75f;
 // Loose pieces this near are picked up on the way, whatever the goal.
 constexpr float kPickupOnTheWay = 5.0f;
+// A walk to one target that has not arrived in this long is given up (twice as long for a place).
+constexpr float kGiveUpSeconds = 20.0f;
 // Enemies this near are fought where the player stands.
 constexpr float kFightRange = 3.5f;
 // A piece this near a standing node lies inside it: out of reach until the node breaks.
@@ -116,12 +122,14 @@ void Bot::BeforeFrame(float dt) {
       nextScan_ = time_ + settings_.scanEvery;
       std::erase_if(unreachable_, [&](const auto& u) { return !u.first || u.second <= time_; });
     }
+    if (auto* ui = world_.GetSystem<UISystem>(); ui && !ui->layoutEachFrame) ui->Layout();
     perception_.Look(scan);
     TrackTasks();
     Intent next = Decide();
     if (next.doing != intent_.doing || next.blocker != intent_.blocker)
-      log::debug("autoplay {}: {}{}{} (at {:.1f}, {:.1f}, {:.1f})", Clock(time_), next.doing, next.blocker.empty() ? "" : " — ",
-                 next.blocker, next.target.x, next.target.y, next.target.z);
+      log::debug("autoplay {}: {}{}{} (to {:.1f}, {:.1f}, {:.1f} from {:.1f}, {:.1f})", Clock(time_), next.doing,
+                 next.blocker.empty() ? "" : " — ", next.blocker, next.target.x, next.target.y, next.target.z,
+                 perception_.playerPosition().x, perception_.playerPosition().z);
     intent_ = std::move(next);
     nextDecision_ = time_ + settings_.decideEvery;
     if (intent_.act == Intent::Act::tap) {
@@ -150,19 +158,55 @@ void Bot::Act(float dt) {
   GameObject* p = perception_.player();
   if (intent_.act != Intent::Act::walk || !p) {
     pilot_.Stop();
+    walkFor_ = 0;
     return;
   }
-  pilot_.WalkTo(world_, p->transform().position(), intent_.target, intent_.radius, dt);
-  // A piece or node the walk cannot get at is left for a minute; something else is chosen at once.
-  if (pilot_.stuckSeconds() > 4.0f && intent_.targetObject) {
-    unreachable_.emplace_back(intent_.targetObject, time_ + 60.0);
-    if (intent_.targetObject.get() == digging_.get()) digging_.reset();
-    log::debug("autoplay {}: cannot reach {}, left alone for a minute", Clock(time_), intent_.targetObject->name);
-    intent_ = Intent{};
-    pilot_.Stop();
-    nextDecision_ = time_;
+  bool there = pilot_.WalkTo(world_, p->transform().position(), intent_.target, intent_.radius, dt);
+  // How long the same target has been walked to without getting there: a walk that circles
+  // (sliding round an obstacle, never quite stuck) is given up too.
+  // Time walked towards an object adds up over every walk to it, so two targets taking turns
+  // (a piece near a node) are given up too.
+  bool same = intent_.targetObject ? intent_.targetObject.get() == walkObject_.get() : Flat(intent_.target, walkTarget_) < 0.5f;
+  if (!same || there) walkFor_ = 0;
+  walkObject_ = intent_.targetObject;
+  walkTarget_ = intent_.target;
+  if (!there) walkFor_ += dt;
+  float objectFor = 0;
+  if (GameObject* g = intent_.targetObject.get()) {
+    auto it = std::find_if(walkedTo_.begin(), walkedTo_.end(), [&](const auto& w) { return w.first.get() == g; });
+    if (there) {
+      if (it != walkedTo_.end()) walkedTo_.erase(it);
+    } else {
+      if (it == walkedTo_.end()) it = walkedTo_.insert(walkedTo_.end(), {intent_.targetObject, 0.0f});
+      objectFor = it->second += dt;
+    }
+    std::erase_if(walkedTo_, [](const auto& w) { return !w.first; });
   }
+  bool circling = intent_.targetObject ? std::max(walkFor_, objectFor) > kGiveUpSeconds : walkFor_ > 2 * kGiveUpSeconds;
+  if (!circling && !(pilot_.stuckSeconds() > 4.0f && intent_.targetObject)) return;
+  // A piece or node the walk cannot get at is left for two minutes; something else is chosen at once.
+  if (GameObject* g = intent_.targetObject.get()) {
+    unreachable_.emplace_back(intent_.targetObject, time_ + 120.0);
+    std::erase_if(walkedTo_, [&](const auto& w) { return w.first.get() == g; });
+    if (g == digging_.get()) digging_.reset();
+    if (g == digSpotFor_.get()) digSpotFor_.reset();
+    log::debug("autoplay {}: cannot reach {}, left alone for two minutes", Clock(time_), g->name);
+  } else {
+    // A place the task needs: planned afresh, and said in the dead-end message if it stays so.
+    unreachableWhere_ = intent_.target;
+    unreachableUntil_ = time_ + 60.0;
+    log::debug("autoplay {}: cannot reach ({:.1f}, {:.1f}, {:.1f}) for {:.0f} s", Clock(time_), intent_.target.x, intent_.target.y,
+               intent_.target.z, walkFor_);
+  }
+  walkFor_ = 0;
+  intent_ = Intent{};
+  pilot_.Stop();
+  nextDecision_ = time_;
 }
+
+// Pieces lying on the upgrade mat wait until the bot goes there to buy: fetching them opens the
+// panel, which the bot then closes by stepping off again.
+bool Bot::OnMat(const Vec3& p) const { return offMat_ && InZone(offMat_.get(), p, 0.8f); }
 
 bool Bot::Unreachable(const GameObject* g) const {
   for (const auto& [ref, until] : unreachable_)
@@ -197,6 +241,26 @@ Intent Bot::Decide() {
     return i;
   }
   const TaskView& task = see.task();
+  // The upgrade panel covers the screen while the player stands on the upgrade mat: stepping off
+  // closes it, unless buying is what the bot came for.
+  if (!upgradePanel_) upgradePanel_.reset(world_.FindObjectOfType<game::UpgradeManagerNew>(true));
+  game::UpgradeManagerNew* panel = upgradePanel_.get();
+  if (panel && !panel->gameObject()->activeInHierarchy()) panel = nullptr;
+  bool buying = task.task && !task.done && task.task->queryType == QueryType::Upgrade &&
+                task.task->upgradeTaskValue.upgradeType != UpgradeType::towerUpgrade;
+  std::vector<Component*> mats = see.OfType("UpgradeAreaZone");
+  GameObject* mat = mats.empty() ? nullptr : mats.front()->gameObject();
+  bool keepOffMat = (!buying || task.claimable) && !upgradeWanted_;
+  offMat_.reset(keepOffMat ? mat : nullptr);
+  if (panel && panel->_panelStatue && keepOffMat) {
+    if (GameObject* close = see.ButtonFor("UpgradePanelCloseAction", {}, true)) {
+      i.act = Intent::Act::tap;
+      i.tapElement.reset(close);
+      i.doing = "closing the upgrade panel";
+      return i;
+    }
+    if (mat) return StepOut(mat, "stepping off the upgrade mat");
+  }
   if (task.claimable && task.claimButton) {
     i.act = Intent::Act::tap;
     i.tapElement = task.claimButton;
@@ -222,7 +286,7 @@ Intent Bot::Decide() {
   const PieceView* nearest = nullptr;
   float best = kPickupOnTheWay;
   for (const PieceView& pc : see.pieces()) {
-    if (!pc.object || Unreachable(pc.object.get()) || InsideStandingNode(see, pc.position)) continue;
+    if (!pc.object || Unreachable(pc.object.get()) || InsideStandingNode(see, pc.position) || OnMat(pc.position)) continue;
     if (pc.type != StoneType::gold && see.packRoom() == 0) continue;
     // Gold never fills the backpack: worth a longer detour.
     float d = Flat(me, pc.position) * (pc.type == StoneType::gold ? 0.4f : 1.0f);
@@ -336,12 +400,42 @@ Intent Bot::ForTask() {
   }
 }
 
+// Where to stand to dig a node: inside its zone, clear of the other nodes' zones, on walkable
+// ground, and of those spots the one nearest the player. Kept while the same node is dug.
+Vec3 Bot::DigSpot(const NodeView& node) {
+  if (digSpotFor_.get() == node.object.get() && node.object) return digSpot_;
+  const Perception& see = perception_;
+  Vec3 me = see.playerPosition();
+  auto* nav = world_.GetSystem<NavMeshSystem>();
+  Vec3 best = node.position;
+  float bestScore = -1e9f;
+  for (float r : {1.1f, 1.35f, 0.9f}) {
+    for (int k = 0; k < 12; ++k) {
+      float a = static_cast<float>(k) * 6.2831853f / 12.0f;
+      Vec3 p = node.position + Vec3(std::cos(a) * r, 0, std::sin(a) * r);
+      if (node.hasZone && Flat(node.zone.ClosestPoint(p), p) > 0.05f) continue;  // outside its own zone
+      Vec3 ground;
+      if (nav && nav->built() && (!nav->SamplePosition(p, 1.0f, ground) || Flat(ground, p) > 0.2f)) continue;
+      float clear = 1e9f;
+      for (const NodeView& o : see.nodes()) {
+        if (o.object.get() == node.object.get() || !o.hasZone || Flat(o.position, p) > 8.0f) continue;
+        clear = std::min(clear, Flat(o.zone.ClosestPoint(p), p));
+      }
+      // Clear spots first, then the nearest of them.
+      float score = (clear >= kBodyClearance ? 1000.0f : clear * 100.0f) - Flat(me, p);
+      if (score > bestScore) bestScore = score, best = p;
+    }
+  }
+  digSpotFor_ = node.object;
+  digSpot_ = best;
+  return best;
+}
+
 Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   const Perception& see = perception_;
   Intent i;
   i.need = type;
   i.doing = "gathering " + NameOf(type) + " (" + purpose + ")";
-  (void)want;
   if (type != StoneType::gold && see.packRoom() == 0) return MakeRoom(type);
   Vec3 me = see.playerPosition();
   // Pieces of the kind lying anywhere.
@@ -349,7 +443,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   float best = 1e9f;
   for (const PieceView& p : see.pieces())
     if (p.object && p.type == type && !Unreachable(p.object.get()) && !InsideStandingNode(see, p.position) &&
-        Flat(me, p.position) < best)
+        !OnMat(p.position) && Flat(me, p.position) < best)
       best = Flat(me, p.position), piece = &p;
   // The node being dug, while it stands.
   GameObject* dig = digging_.get();
@@ -358,9 +452,9 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
     if (n.object.get() == dig) current = &n;
   if (current && current->grown && current->type == type) {
     i.act = Intent::Act::walk;
-    i.target = current->position;
+    i.target = DigSpot(*current);
     i.targetObject = current->object;
-    i.radius = kDigReach;
+    i.radius = kSpotReach;
     i.doing = "digging " + ObjectName(dig) + " for " + NameOf(type);
     return i;
   }
@@ -385,7 +479,7 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   if (!any) {
     Intent made;
     made.need = type;
-    if (Produce(type, made)) {
+    if (Produce(type, want, made)) {
       made.doing = made.doing + " (" + purpose + ")";
       return made;
     }
@@ -407,15 +501,15 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   if (grown) {
     digging_ = grown->object;
     i.act = Intent::Act::walk;
-    i.target = grown->position;
+    i.target = DigSpot(*grown);
     i.targetObject = grown->object;
-    i.radius = kDigReach;
+    i.radius = kSpotReach;
     i.doing = "digging " + ObjectName(grown->object.get()) + " for " + NameOf(type);
     return i;
   }
   i.act = Intent::Act::walk;
-  i.target = any->position;
-  i.radius = kDigReach + 1.0f;
+  i.target = DigSpot(*any);
+  i.radius = kSpotReach;
   i.waitingFor = NameOf(type) + " to regrow";
   return i;
 }
@@ -437,7 +531,7 @@ Intent Bot::PayAt(GameObject* target, const std::string& what) {
   if (pad.owedTotal() == 0) {
     i.act = Intent::Act::walk;
     i.target = pad.position;
-    i.radius = 0.6f;
+    i.radius = pad.radius;
     i.waitingFor = ObjectName(target) + " to finish";
     return i;
   }
@@ -457,7 +551,7 @@ Intent Bot::PayAt(GameObject* target, const std::string& what) {
     paying_ = pad.object;
     i.act = Intent::Act::walk;
     i.target = pad.position;
-    i.radius = 0.5f;
+    i.radius = pad.radius;
     i.doing = what + ": paying";
     return i;
   }
@@ -510,11 +604,37 @@ Intent Bot::StandIn(GameObject* zone, const std::string& doing, bool mustBeOpen)
   }
   i.act = Intent::Act::walk;
   i.target = at;
+  i.radius = InsideReach(zone);
+  return i;
+}
+
+// Just outside a zone, on the side of the player: the next walk in is a fresh enter.
+Intent Bot::StepOut(GameObject* zone, const std::string& doing) {
+  Intent i;
+  i.doing = doing;
+  Vec3 at;
+  float half = 1;
+  if (!ZoneExtent(zone, at, half)) at = zone->transform().position();
+  Vec3 me = perception_.playerPosition();
+  // Of the walkable points around the zone, the one nearest the player (a wall may stand on his side).
+  auto* nav = world_.GetSystem<NavMeshSystem>();
+  Vec3 best = at + Vec3(-(half + 1.2f), 0, 0);
+  float bestD = 1e9f;
+  for (int k = 0; k < 12; ++k) {
+    float a = static_cast<float>(k) * 6.2831853f / 12.0f;
+    Vec3 p = at + Vec3(std::cos(a), 0, std::sin(a)) * (half + 1.2f), ground;
+    if (nav && nav->built() && (!nav->SamplePosition(p, 1.0f, ground) || Flat(ground, p) > 0.3f)) continue;
+    if (InZone(zone, p, 0.6f)) continue;
+    float d = Flat(me, p);
+    if (d < bestD) bestD = d, best = p;
+  }
+  i.act = Intent::Act::walk;
+  i.target = best;
   i.radius = 0.5f;
   return i;
 }
 
-bool Bot::Produce(StoneType type, Intent& out) {
+bool Bot::Produce(StoneType type, int want, Intent& out) {
   const Perception& see = perception_;
   auto num = [](const Json& j) { return j.is_number() ? j.get<int>() : 0; };
   auto stone = [](const Json& j, const char* key) {
@@ -561,49 +681,66 @@ bool Bot::Produce(StoneType type, Intent& out) {
     }
   }
   // Exchange machines: the player presses exchange, the input leaves him, outputs wait inside.
+  // The machine reacts only to the player walking in: its buttons are offered to one who enters
+  // carrying a batch, and its outputs fly to one who enters while they are ready.
   for (Component* c : see.OfType("ExchangeManager")) {
     Json list = FieldOf(c, "ExchangeDataList");
     if (!list.is_array() || list.empty() || stone(list[0], "receiveStoneType") != type) continue;
     GameObject* machine = c->gameObject();
     StoneType in = stone(list[0], "requestStoneType");
+    int batch = std::max(1, num(list[0].value("requestValue", Json())));
     int ready = num(FieldOf(c, "_takeValueCounter")), all = num(FieldOf(c, "_allItemCounter"));
-    bool busy = FieldOf(c, "_inProcess").is_boolean() && FieldOf(c, "_inProcess").get<bool>();
+    auto flag = [&](const char* f) {
+      Json j = FieldOf(c, f);
+      return j.is_boolean() && j.get<bool>();
+    };
+    // Inside as the body stands: the machine's own flag misses a walk-off while its zone was off.
+    Vec3 me = see.playerPosition();
+    bool busy = flag("_inProcess"), collecting = flag("_playerInsideTakeCoin");
+    bool inside = flag("playerInside") && InZone(machine, me, 0.4f);
+    bool wellOut = !InZone(machine, me, 0.9f);
     std::string name = ObjectName(machine);
+    if (reenter_.get() == machine && wellOut) reenter_.reset();
+    auto walkIn = [&](const std::string& doing) {
+      if (reenter_.get() == machine) return StepOut(machine, doing + " (stepping out to walk in afresh)");
+      return StandIn(machine, doing, false);
+    };
     if (ready > 0 && see.packRoom() > 0) {
-      out = StandIn(machine, "taking " + NameOf(type) + " from " + name);
+      if (inside && !collecting && !busy) reenter_.reset(machine);
+      out = walkIn("taking " + NameOf(type) + " from " + name);
       return true;
     }
-    if (busy || all > 0) {
-      out = StandIn(machine, "waiting at " + name, false);
+    // Enough input carried for the outputs still wanted (or a full load): press a button.
+    int pending = std::max(0, all - ready);
+    int wantOut = std::max(0, want - pending);
+    int have = see.Count(in);
+    int load = std::min(std::max(batch, wantOut * batch), have + see.packRoom());
+    if (wantOut > 0 && have >= batch && !busy && (have >= load || see.packRoom() == 0)) {
+      for (const char* field : {"_canCovertAllButton", "_canEfforButton"}) {
+        Json ref = FieldOf(c, field);
+        if (!ref.is_object() || !ref.contains("object") || !ref["object"].is_string()) continue;
+        GameObject* button = world_.Find(ref["object"].get<std::string>());
+        if (!inside || !button || !button->activeInHierarchy()) continue;
+        out = Intent{};
+        out.act = Intent::Act::tap;
+        out.tapElement.reset(button);
+        out.doing = "pressing " + button->name + " at " + name;
+        out.need = type;
+        return true;
+      }
+      // Inside without a button: it was offered to nobody (walked in short of a batch).
+      if (inside) reenter_.reset(machine);
+      out = walkIn("feeding " + name + " with " + NameOf(in));
+      return true;
+    }
+    if (busy || pending > 0) {
+      // Waiting just outside, so that walking in collects what is ready.
+      out = StepOut(machine, "waiting at " + name);
       out.waitingFor = name + " to make " + NameOf(type);
       return true;
     }
-    if (see.Count(in) <= 0) {
-      out = Gather(in, num(list[0].value("requestValue", Json())), "to feed " + name);
-      return true;
-    }
-    // At the machine, press its exchange button (convert all when it shows).
-    Vec3 at;
-    bool on = false;
-    ZoneCentre(machine, at, on);
-    if (Flat(see.playerPosition(), at) > 1.0f) {
-      out = StandIn(machine, "feeding " + name + " with " + NameOf(in));
-      return true;
-    }
-    for (const char* field : {"_canCovertAllButton", "_canEfforButton"}) {
-      Json ref = FieldOf(c, field);
-      if (!ref.is_object() || !ref.contains("object") || !ref["object"].is_string()) continue;
-      GameObject* button = world_.Find(ref["object"].get<std::string>());
-      if (!button || !button->activeInHierarchy()) continue;
-      out = Intent{};
-      out.act = Intent::Act::tap;
-      out.tapElement.reset(button);
-      out.doing = "pressing " + button->name + " at " + name;
-      out.need = type;
-      return true;
-    }
-    out = StandIn(machine, "at " + name + ", looking for its exchange button");
-    out.blocker = name + " shows no exchange button to press";
+    if (wantOut <= 0) return false;
+    out = Gather(in, load - have, "to feed " + name);
     return true;
   }
   return false;
@@ -855,10 +992,16 @@ void Bot::TrackProgress() {
   long long paid = 0;
   for (long long s : record_.spent) paid += s;
   key << '/' << paid;
-  if (intent_.need != StoneType::not_) key << '/' << perception_.Count(intent_.need);
-  if (key.str() != progressKey_) {
+  // Fetching counts as progress while the fetched resource rises past what was held before.
+  bool rose = false;
+  if (intent_.need != StoneType::not_) {
+    int& high = highCounts_[static_cast<size_t>(game::Num(intent_.need)) % kStoneTypes];
+    rose = perception_.Count(intent_.need) > high;
+  }
+  if (key.str() != progressKey_ || rose) {
     progressKey_ = key.str();
     lastProgress_ = time_;
+    highCounts_ = perception_.counts();
     tried_.clear();
   }
   std::string attempt = intent_.doing + (intent_.blocker.empty() ? "" : " — " + intent_.blocker);
@@ -882,6 +1025,9 @@ void Bot::TrackProgress() {
       << game::Name(t.task->queryType) << ": \"" << t.task->taskString << "\")";
   m << ".\n  trying: " << (intent_.doing.empty() ? "nothing" : intent_.doing);
   std::string why = intent_.blocker;
+  if (why.empty() && unreachableUntil_ > time_)
+    why = "cannot reach the place at (" + std::to_string(static_cast<int>(std::lround(unreachableWhere_.x))) + ", " +
+          std::to_string(static_cast<int>(std::lround(unreachableWhere_.z))) + ")";
   if (why.empty() && pilot_.stuck()) why = "the way there is blocked (no headway for " + std::to_string(static_cast<int>(pilot_.stuckSeconds())) + " s)";
   if (why.empty() && !intent_.waitingFor.empty()) why = "still waiting for " + intent_.waitingFor;
   if (why.empty()) why = "what it does changes nothing the task counts";

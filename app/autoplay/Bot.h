@@ -9,6 +9,10 @@
 #include "app/autoplay/Pilot.h"
 #include "app/autoplay/Report.h"
 
+namespace tw::game {
+class UpgradeManagerNew;
+}
+
 namespace tw::autoplay {
 
 struct BotSettings {
@@ -61,6 +65,7 @@ class Bot {
   Intent Decide();
   Intent ForTask();
   Intent Gather(StoneType type, int want, const std::string& purpose);
+  Vec3 DigSpot(const NodeView& node);
   Intent PayAt(GameObject* target, const std::string& what);
   Intent DeliverTo(GameObject* target, StoneType type);
   Intent Hunt();
@@ -69,12 +74,14 @@ class Bot {
   // A tower under attack running out of arrows is supplied before the task goes on.
   bool Defend(Intent& out);
   // Making a resource that no node yields (arrows, woodblocks): feed the machine, take its output.
-  bool Produce(StoneType type, Intent& out);
+  bool Produce(StoneType type, int want, Intent& out);
   Intent StandIn(GameObject* zone, const std::string& doing, bool mustBeOpen = true);
+  Intent StepOut(GameObject* zone, const std::string& doing);
   // The backpack is full of what the goal does not need: throw the largest such pile away.
   Intent MakeRoom(StoneType keep);
   void Act(float dt);
   bool Unreachable(const GameObject* g) const;
+  bool OnMat(const Vec3& p) const;
   void TrackTasks();
   void TrackProgress();
   void TrackWait();
@@ -90,15 +97,31 @@ class Bot {
   double nextDecision_ = 0, nextScan_ = 0, nextSample_ = 0;
   // The node being dug, kept until it breaks.
   ObjectRef<GameObject> digging_;
+  ObjectRef<GameObject> digSpotFor_;
+  Vec3 digSpot_{0};
   // Paying at a pad goes on while anything it takes is carried.
   ObjectRef<GameObject> paying_;
   bool defending_ = false;
+  // An upgrade that helps is being bought (the panel stays open for it).
+  bool upgradeWanted_ = false;
+  ObjectRef<GameObject> offMat_;
+  ObjectRef<game::UpgradeManagerNew> upgradePanel_;  // the upgrade mat, while the bot keeps off it
+  // A machine to leave and walk into again (its offers and deliveries start on entering).
+  ObjectRef<GameObject> reenter_;
   // Progress of the chain, for the dead-end watch.
   std::string progressKey_;
   double lastProgress_ = 0;
+  std::array<int, kStoneTypes> highCounts_{};
   std::vector<std::string> tried_;
   // Pieces and nodes the walk could not reach, left alone for a while.
   std::vector<std::pair<ObjectRef<GameObject>, double>> unreachable_;
+  // The walk under way: its target and how long it has been walked to.
+  ObjectRef<GameObject> walkObject_;
+  Vec3 walkTarget_{1e9f};
+  float walkFor_ = 0;
+  std::vector<std::pair<ObjectRef<GameObject>, float>> walkedTo_;
+  Vec3 unreachableWhere_{1e9f};
+  double unreachableUntil_ = -1;
   bool deadEnd_ = false;
   std::string deadEndMessage_;
   int claimed_ = 0;

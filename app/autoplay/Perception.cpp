@@ -72,6 +72,42 @@ bool ZoneCentre(const GameObject* g, Vec3& at, bool& enabled) {
   return false;
 }
 
+bool ZoneBounds(const GameObject* g, Aabb& out) {
+  if (!g) return false;
+  for (auto& c : g->components()) {
+    auto* col = dynamic_cast<Collider*>(c.get());
+    if (!col || !col->isTrigger) continue;
+    out = col->worldShape().bounds();
+    return true;
+  }
+  return false;
+}
+
+bool ZoneExtent(const GameObject* g, Vec3& at, float& halfMax, float* halfMin) {
+  Aabb b;
+  if (ZoneBounds(g, b)) {
+    at = (b.min + b.max) * 0.5f;
+    float hx = (b.max.x - b.min.x) * 0.5f, hz = (b.max.z - b.min.z) * 0.5f;
+    halfMax = std::max(hx, hz);
+    if (halfMin) *halfMin = std::min(hx, hz);
+    return true;
+  }
+  return false;
+}
+
+bool InZone(const GameObject* g, const Vec3& p, float grow) {
+  Aabb b;
+  if (!ZoneBounds(g, b)) return false;
+  return p.x >= b.min.x - grow && p.x <= b.max.x + grow && p.z >= b.min.z - grow && p.z <= b.max.z + grow;
+}
+
+float InsideReach(const GameObject* g) {
+  Vec3 at;
+  float halfMax = 0, halfMin = 0;
+  if (!ZoneExtent(g, at, halfMax, &halfMin)) return 0.5f;
+  return std::max(0.5f, halfMin - 0.8f);
+}
+
 namespace {
 // Component types the player pays or stands at, in the order a task target is looked for.
 constexpr std::string_view kPadTypes[] = {"BuildSomthing", "TowerUpgradeArea"};
@@ -94,9 +130,18 @@ Vec3 Perception::playerPosition() const {
 }
 
 std::vector<Component*> Perception::OfType(std::string_view type) const {
+  // The places the bot looks for by type are kept from the last island scan (once a second);
+  // what is active is checked on every call.
+  auto it = byType_.find(type);
+  if (it == byType_.end()) {
+    std::vector<ObjectRef<Component>> found;
+    for (Component* c : world_.FindObjectsOfType<Component>(true))
+      if (type == c->TypeName()) found.emplace_back(c);
+    it = byType_.emplace(std::string(type), std::move(found)).first;
+  }
   std::vector<Component*> out;
-  for (Component* c : world_.FindObjectsOfType<Component>())
-    if (type == c->TypeName()) out.push_back(c);
+  for (const ObjectRef<Component>& r : it->second)
+    if (Component* c = r.get(); c && c->gameObject()->activeInHierarchy()) out.push_back(c);
   return out;
 }
 
@@ -180,6 +225,9 @@ void Perception::LookHud() {
 
 void Perception::LookIsland() {
   scanned_ = true;
+  byType_.clear();
+  buttons_.clear();
+  for (Button* b : world_.FindObjectsOfType<Button>(true)) buttons_.emplace_back(b);
   nodes_.clear();
   pieces_.clear();
   enemies_.clear();
@@ -192,6 +240,10 @@ void Perception::LookIsland() {
     v.type = n->stoneType;
     v.grown = n->_canDigging;
     v.position = n->transform()->position();
+    if (Collider* zone = n->_mainCol.get()) {
+      v.zone = zone->worldShape();
+      v.hasZone = true;
+    }
     nodes_.push_back(v);
   }
   for (auto* c : world_.FindObjectsOfType<game::CollectableObject>()) {
@@ -241,6 +293,7 @@ bool Perception::ReadPad(GameObject* g, Pad& out) const {
   bool colliderOn = false;
   Vec3 centre;
   if (ZoneCentre(o, centre, colliderOn)) out.position = centre;
+  out.radius = InsideReach(o);
   out.open = o->activeInHierarchy() && colliderOn;
   Json cost = FieldOf(c, "BuildAreaCost");
   if (out.kind == "BuildSomthing") {
@@ -261,7 +314,9 @@ bool Perception::ReadPad(GameObject* g, Pad& out) const {
 }
 
 GameObject* Perception::ButtonFor(std::string_view method, std::string_view argument, bool shownOnly) const {
-  for (Button* b : world_.FindObjectsOfType<Button>(!shownOnly)) {
+  for (const ObjectRef<Button>& ref : buttons_) {
+    Button* b = ref.get();
+    if (!b || (shownOnly && !b->gameObject()->activeInHierarchy())) continue;
     for (const UICall& call : b->onClick.calls) {
       if (call.method != method) continue;
       if (!argument.empty() && !(call.argument.is_string() && call.argument.get<std::string>() == argument)) continue;

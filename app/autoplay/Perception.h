@@ -4,6 +4,7 @@
 // Components that a task leads to are found by their type name and read through their reflected
 // fields, so the player keeps working whichever of the island's systems the build carries.
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/Geometry.h"
 #include "game/frame/Enums.h"
 
 namespace tw {
@@ -79,6 +81,9 @@ struct NodeView {
   StoneType type = StoneType::not_;
   bool grown = false;  // may be dug now
   Vec3 position{0};
+  // The zone the player stands in to dig it (switched off while it regrows).
+  WorldShape zone;
+  bool hasZone = false;
 };
 
 struct PieceView {
@@ -159,11 +164,21 @@ class Perception {
   std::vector<game::TowerDataSO*> towerData_;
   std::vector<ObjectRef<game::TowerHealthManager>> towerHealth_;
   bool scanned_ = false;
+  mutable std::map<std::string, std::vector<ObjectRef<Component>>, std::less<>> byType_;
+  std::vector<ObjectRef<Button>> buttons_;
   bool towersLooked_ = false;
 };
 
 // Where a zone is: the centre of the object's first trigger collider, and whether it is on.
 bool ZoneCentre(const GameObject* g, Vec3& at, bool& enabled);
+// The centre of the object's first trigger collider and its half sizes on the ground plane.
+bool ZoneExtent(const GameObject* g, Vec3& at, float& halfMax, float* halfMin = nullptr);
+// The bounds of the object's first trigger collider.
+bool ZoneBounds(const GameObject* g, Aabb& out);
+// Whether a point stands over the zone on the ground plane, its bounds grown by `grow`.
+bool InZone(const GameObject* g, const Vec3& p, float grow);
+// How near its centre the player walks to stand well inside a zone (clear of its edge).
+float InsideReach(const GameObject* g);
 // Reads a reflected field as JSON; null when the component or field is missing.
 Json FieldOf(Component* c, std::string_view field);
 // The first component of that type name on the object, its parents, or its children.

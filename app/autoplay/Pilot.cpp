@@ -109,6 +109,9 @@ bool Pilot::TapElement(GameObject& element) {
 }
 
 void Pilot::BeginFrame() {
+  // A tap hits what the screen shows now.
+  if (World* w = World::Current(); w && tapPhase_ != 0)
+    if (auto* ui = w->GetSystem<UISystem>(); ui && !ui->layoutEachFrame) ui->Layout();
   if (tapPhase_ == 1) {
     // A finger on the screen would steer: the stick is let go for the tap.
     if (held_ != Vec2(0)) {

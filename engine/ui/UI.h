@@ -289,6 +289,9 @@ class UISystem final : public WorldSystem {
   // Read the pointer and window size from Input each frame (tests drive the pointer directly).
   bool readInput = true;
   bool buildDrawLists = true;
+  // Lay out at the end of every frame. Off, the layout is only as fresh as the last call of
+  // Layout(): for a headless player that looks at the screen now and then and draws nothing.
+  bool layoutEachFrame = true;
 
   void SetScreenSize(Vec2 pixels) { screen_ = pixels; }
   Vec2 screenSize() const { return screen_; }

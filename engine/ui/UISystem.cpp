@@ -135,6 +135,7 @@ void UISystem::BeginFrame(World&) {
 }
 
 void UISystem::LateUpdate(World&, float) {
+  if (!layoutEachFrame && !buildDrawLists) return;
   Layout();
   bool moved = false;
   for (auto& n : nodes_)

@@ -2,13 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/App.h"
 #include "app/Autoplay.h"
 #include "app/Session.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
-#include "game/progression/TaskManagerNew.h"
 
 namespace fs = std::filesystem;
 using tw::app::Options;
@@ -52,36 +53,54 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-// The shipped chain as a fresh start reads it: each task's kind, its target's object, and whether
-// that target is revealed by a task (so it is hidden while that task is not done).
-struct ShippedTask {
-  tw::game::QueryType kind;
-  std::string target;
-  bool revealedByATask = false;
+// A copy of the shipped content in which the build area of the first build task that an earlier
+// task reveals is revealed only by the last task: its index, the area's name, the copy's directory.
+struct HiddenArea {
+  int task = -1;
+  std::string area;
+  fs::path data;
 };
-std::vector<ShippedTask> ShippedChain() {
-  std::vector<ShippedTask> out;
-  fs::path save = TempDir("chain");
-  Options o;
-  o.saveDir = save.string();
-  o.logLevel = "warn";
-  {
-    tw::app::Session s(o);
-    s.Start("MainScene");
-    if (auto* m = tw::game::TaskManagerNew::instance.get()) {
-      for (const auto& t : m->TaskDataList)
-        out.push_back({t.queryType, t.openObjectTaskValue.openObject ? t.openObjectTaskValue.openObject->name : ""});
-      for (size_t i = 0; i < out.size(); ++i)
-        for (const auto& t : m->TaskDataList)
-          if (t.areaIndicator.statue && t.areaIndicator.connectedArea &&
-              t.areaIndicator.connectedArea.get() == m->TaskDataList[i].openObjectTaskValue.openObject.get())
-            out[i].revealedByATask = true;
+HiddenArea ContentWithAHiddenArea() {
+  HiddenArea h;
+  fs::path from = tw::app::FindDataDir("");
+  fs::path progression = fs::path("scenes") / "MainScene" / "progression.json";
+  std::ifstream in(from / progression);
+  if (!in) return h;
+  nlohmann::json scene = nlohmann::json::parse(in);
+  nlohmann::json* tasks = nullptr;
+  for (auto& o : scene["objects"])
+    if (o.contains("components"))
+      for (auto& c : o["components"])
+        if (c.value("type", "") == "TaskManagerNew" && c.contains("TaskDataList")) tasks = &c["TaskDataList"];
+  if (!tasks) return h;
+  auto ref = [](const nlohmann::json& j) { return j.is_object() && j.contains("object") ? j["object"].get<std::string>() : std::string(); };
+  for (size_t i = 0; i < tasks->size() && h.task < 0; ++i) {
+    const auto& t = (*tasks)[i];
+    if (t.value("queryType", "") != "OpenObj") continue;
+    std::string area = ref(t["openObjectTaskValue"].value("openObject", nlohmann::json()));
+    // The reveal moves to the last task: the area stays hidden (as areas that a task reveals are)
+    // while the chain stands at its build task.
+    bool revealed = false;
+    for (size_t j = 0; j < i; ++j) {
+      auto& r = (*tasks)[j];
+      if (r.contains("areaIndicator") && ref(r["areaIndicator"].value("connectedArea", nlohmann::json())) == area &&
+          r["areaIndicator"].value("statue", false)) {
+        tasks->back()["areaIndicator"] = r["areaIndicator"];
+        r.erase("areaIndicator");
+        revealed = true;
+      }
+    }
+    if (revealed && i + 1 < tasks->size()) {
+      h.task = static_cast<int>(i);
+      h.area = area.substr(area.find_last_of('/') + 1);
     }
   }
-  fs::remove_all(save);
-  return out;
+  if (h.task < 0) return h;
+  h.data = TempDir("data");
+  fs::copy(from, h.data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::ofstream(h.data / progression) << scene.dump(1);
+  return h;
 }
-
 }  // namespace
 
 // From a fresh save the bot plays the first ten tasks of the shipped chain (all of them while
@@ -89,6 +108,8 @@ std::vector<ShippedTask> ShippedChain() {
 TEST(Autoplay, PlaysTheFirstTenTasksFromAFreshSave) {
   Options o;
   o.seed = 7;
+  // The game at 30 frames a second (the same fixed physics step): a quarter of the frames to run.
+  o.fps = 30;
   o.autoplayUntil = "10";
   o.autoplayMinutes = 20;
   Played r = Autoplay(o);
@@ -105,32 +126,30 @@ TEST(Autoplay, PlaysTheFirstTenTasksFromAFreshSave) {
 // A save whose current task is to build an area that is still hidden: the bot cannot pay, and
 // says so once nothing has moved for the dead-end time.
 TEST(Autoplay, AHiddenBuildAreaIsADeadEndThatSaysWhy) {
-  std::vector<ShippedTask> chain = ShippedChain();
-  int index = -1;
-  for (size_t i = 0; i < chain.size() && index < 0; ++i)
-    if (chain[i].kind == tw::game::QueryType::OpenObj && chain[i].revealedByATask) index = static_cast<int>(i);
-  if (index < 0) GTEST_SKIP() << "the shipped chain has no build task whose area a task reveals yet";
+  HiddenArea hidden = ContentWithAHiddenArea();
+  if (hidden.task < 0) GTEST_SKIP() << "the shipped chain has no build task whose area a task reveals yet";
   fs::path save = TempDir("hidden");
   {
-    // The chain stands at the build task while no task before it is done: its area stays hidden.
     tw::PrefStore store(save.string());
     tw::Prefs::SetStore(&store);
     tw::Prefs::SetInt("start", 1);
-    tw::Prefs::SetInt("TaskLevel", index);
+    tw::Prefs::SetInt("TaskLevel", hidden.task);
     tw::Prefs::Save();
     tw::Prefs::SetStore(nullptr);
   }
   Options o;
   o.saveDir = save.string();
+  o.dataDir = hidden.data.string();
   o.autoplayMinutes = 5;
   o.deadEndMinutes = 0.5;
   Played r = Autoplay(o);
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   EXPECT_TRUE(r.record.deadEnd);
   EXPECT_NE(r.err.find("dead end: no progress for 30 simulated seconds"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("building " + chain[static_cast<size_t>(index)].target), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("building " + hidden.area), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("is hidden"), std::string::npos) << r.err;
   fs::remove_all(save);
+  fs::remove_all(hidden.data);
 }
 
 // Two runs with the same seed write the same report, wall times aside.
@@ -140,6 +159,7 @@ TEST(Autoplay, TheSameSeedGivesTheSameReport) {
     fs::path dir = TempDir("same" + std::to_string(k));
     Options o;
     o.seed = 3;
+    o.fps = 60;
     o.autoplayMinutes = 0.75;
     o.reportDir = dir.string();
     Played r = Autoplay(o);
