@@ -219,6 +219,8 @@ bool Bot::Unreachable(const GameObject* g) const {
 Intent Bot::Decide() {
   const Perception& see = perception_;
   Intent i;
+  bool upgradeWanted = upgradeWanted_;
+  upgradeWanted_ = false;  // set again while an upgrade is still being bought
   if (!see.player()) {
     i.doing = "looking for the player";
     i.blocker = "the scene has no object tagged Player";
@@ -250,7 +252,7 @@ Intent Bot::Decide() {
                 task.task->upgradeTaskValue.upgradeType != UpgradeType::towerUpgrade;
   std::vector<Component*> mats = see.OfType("UpgradeAreaZone");
   GameObject* mat = mats.empty() ? nullptr : mats.front()->gameObject();
-  bool keepOffMat = (!buying || task.claimable) && !upgradeWanted_;
+  bool keepOffMat = (!buying || task.claimable) && !upgradeWanted;
   offMat_.reset(keepOffMat ? mat : nullptr);
   if (panel && panel->_panelStatue && keepOffMat) {
     if (GameObject* close = see.ButtonFor("UpgradePanelCloseAction", {}, true)) {
@@ -497,6 +499,17 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   if (!see.CanDig(type)) {
     i.blocker = "the player holds no tool that digs " + NameOf(type);
     return i;
+  }
+  // Amatis, azure and old trees give way only to a third-level tool: buy the levels up to it.
+  if (type == StoneType::amatis || type == StoneType::azure || type == StoneType::oldtree) {
+    UpgradeType tool = type == StoneType::oldtree ? UpgradeType::axeUpgrade : UpgradeType::pickaxeUpgrade;
+    if (!upgradePanel_) upgradePanel_.reset(world_.FindObjectOfType<game::UpgradeManagerNew>(true));
+    game::UpgradeDataClass* data = upgradePanel_ ? upgradePanel_->UpgradeDataReturn(tool) : nullptr;
+    if (data && data->upgradeLevel < 2) {
+      Intent buy = BuyUpgrade(tool, data->upgradeLevel + 1);
+      buy.doing = "a stronger tool to dig " + NameOf(type) + ": " + buy.doing;
+      return buy;
+    }
   }
   if (grown) {
     digging_ = grown->object;
@@ -884,6 +897,7 @@ Intent Bot::BuyUpgrade(UpgradeType type, int level) {
   const Perception& see = perception_;
   Intent i;
   i.doing = std::string("buying ") + game::Name(type) + " level " + std::to_string(level);
+  upgradeWanted_ = true;
   auto* panel = world_.FindObjectOfType<game::UpgradeManagerNew>(true);
   if (!panel) {
     i.blocker = "the island has no upgrade panel";
@@ -910,6 +924,13 @@ Intent Bot::BuyUpgrade(UpgradeType type, int level) {
   i.doing += " for " + std::to_string(price) + " " + NameOf(pay);
   if (see.Count(pay) < price) {
     if (pay != StoneType::gold && price > see.packCapacity()) {
+      // The backpack is the bottleneck: a bigger one first, when there is one to buy.
+      game::UpgradeDataClass* pack = type != UpgradeType::playerPack ? panel->UpgradeDataReturn(UpgradeType::playerPack) : nullptr;
+      if (pack && pack->Next()) {
+        Intent bigger = BuyUpgrade(UpgradeType::playerPack, pack->upgradeLevel + 1);
+        bigger.doing = i.doing + ": first " + bigger.doing;
+        return bigger;
+      }
       i.blocker = "the price (" + std::to_string(price) + " " + NameOf(pay) + ") is more than the backpack holds (" +
                   std::to_string(see.packCapacity()) + ")";
       return i;
