@@ -81,6 +81,7 @@ Opt Quot(Opt a, Opt b) {
   return *a / *b;
 }
 Opt Div(Opt a, double d) { return a ? Opt(*a / d) : std::nullopt; }
+Opt Minus(Opt a, Opt b) { return a && b ? Opt(*a - *b) : std::nullopt; }
 
 std::string Fmt(Opt v, const char* fmt) {
   if (!v) return "-";
@@ -139,9 +140,44 @@ void PrintTable(const TableReporter& t) {
   }
   {
     Opt main = t.Ns("BM_CrowdStep/200/1"), worker = t.Counter("BM_CrowdStep/200/1", "worker_us");
-    rows.push_back({"Detour crowd, 200 agents, crossing paths (main thread)", Time(main),
+    rows.push_back({"Detour crowd, 200 agents (enemies and workers), crossing paths (main thread)", Time(main),
                     "frame budget 250 µs; the crowd update itself " + Time(Div(worker, 1e-3)),
                     Fmt(Quot(main, 250e3), "%.2f× the budget"), "< 100 µs", Verdict(main, 100e3)});
+  }
+
+  // The frame budget of whole scenes at their busiest.
+  const double budget = 250e3;
+  {
+    Opt frame = t.Ns("BM_HeadlessFrameYardProducing");
+    Opt machines = t.Counter("BM_HeadlessFrameYardProducing", "machines");
+    rows.push_back({"frame, every machine of the yard producing (" + Fmt(machines, "%.0f") + " machines)", Time(frame),
+                    "frame budget 250 µs", Fmt(Quot(frame, budget), "%.2f× the budget"), "≤ 250 µs",
+                    Verdict(frame, budget)});
+  }
+  {
+    Opt frame = t.Ns("BM_TowersShooting/60");
+    rows.push_back({"frame, 3 towers of archers shooting at 60 enemies", Time(frame), "frame budget 250 µs",
+                    Fmt(Quot(frame, budget), "%.2f× the budget"), "≤ 250 µs", Verdict(frame, budget)});
+    Opt few = t.Ns("BM_ArcherShot/15"), many = t.Ns("BM_ArcherShot/240");
+    rows.push_back({"one shot, target choice included, 15 → 240 enemies listed", Time(few) + " → " + Time(many),
+                    "linear would be " + Time(Div(few, 1.0 / 16)), Fmt(Quot(many, few), "%.1f× for 16×"), "≤ 16×",
+                    Verdict(Quot(many, few), 16)});
+  }
+  {
+    Opt none = t.Ns("BM_FrameWithEnemies/0"), sixty = t.Ns("BM_FrameWithEnemies/60"), many = t.Ns("BM_FrameWithEnemies/200");
+    Opt each60 = Div(Minus(sixty, none), 60), each200 = Div(Minus(many, none), 200);
+    rows.push_back({"frame, 60 enemies walking, fighting and shot", Time(sixty),
+                    "the frame without enemies " + Time(none) + "; " + Time(each60) + " an enemy",
+                    Fmt(Quot(sixty, budget), "%.2f× the budget"), "≤ 250 µs", Verdict(sixty, budget)});
+    rows.push_back({"frame, 200 enemies", Time(many), Time(each200) + " an enemy (" + Time(each60) + " at 60)",
+                    Fmt(Quot(each200, each60), "%.2f× the cost an enemy at 60"), "linear (≈ 1×)", "-"});
+  }
+  {
+    Opt without = t.Ns("BM_FrameWithWorkers/0"), with = t.Ns("BM_FrameWithWorkers/1");
+    Opt share = Minus(with, without);
+    rows.push_back({"frame, 12 bots and 6 carriers working beside 60 enemies", Time(with),
+                    "the 60 enemies alone " + Time(without) + "; the workers' share " + Time(share),
+                    Fmt(Quot(with, budget), "%.2f× the budget"), "≤ 250 µs", Verdict(with, budget)});
   }
 
   std::printf("\n| measure | now | peer or floor in the same run | ratio | goal | |\n|---|---|---|---|---|---|\n");
@@ -153,6 +189,15 @@ void PrintTable(const TableReporter& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Benchmarks that repeat (the ratios of two sizes) take turns with each other, so that a change
+  // of load on the machine during the run falls on both sides of a ratio alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given |= std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  if (!given) args.insert(args.begin() + 1, interleave.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TableReporter reporter;

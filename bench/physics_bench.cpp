@@ -90,9 +90,13 @@ void BM_PhysicsStep(benchmark::State& state) {
   island.Step();
   for (auto _ : state) island.Step();
   state.counters["pairs"] = static_cast<double>(island.physics->pairCount());
-  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PhysicsStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PhysicsStep)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Repetitions(6)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_OverlapSphere(benchmark::State& state) {
   Island island(static_cast<int>(state.range(0)));

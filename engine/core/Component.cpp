@@ -24,8 +24,8 @@ bool Behaviour::isActiveAndEnabled() const {
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  GameObject::HierarchyChanged();
   GameObject* g = gameObject();
+  if (g) g->ShapeChanged();
   if (!g || !g->live() || !g->activeInHierarchy()) return;
   if (on) {
     if (!awoken()) {

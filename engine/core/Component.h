@@ -47,6 +47,8 @@ class Component : public Object {
   bool CompareTag(const std::string& tag) const;
 
   bool awoken() const { return awoken_; }
+  // Whether this is a Behaviour: one virtual call, where a dynamic_cast compares type names.
+  bool isBehaviour() const { return IsBehaviour(); }
 
  protected:
   // Engine-level hooks for non-behaviour components (colliders, renderers).

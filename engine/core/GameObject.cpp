@@ -13,9 +13,14 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
   components_.push_back(std::move(t));
 }
 
+void GameObject::ShapeChanged() {
+  HierarchyChanged();
+  for (GameObject* g = this; g; g = g->parent_) g->subtreeVersion_ = hierarchyVersion_;
+}
+
 GameObject::~GameObject() {
   MarkDead();
-  HierarchyChanged();
+  ShapeChanged();
   // Children first, then components in reverse order of attachment.
   children_.clear();
   while (!components_.empty()) components_.pop_back();
@@ -24,7 +29,7 @@ GameObject::~GameObject() {
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
-  HierarchyChanged();
+  ShapeChanged();
   components_.push_back(std::move(c));
   raw->OnAttach();
   if (live_ && world_) {
@@ -51,7 +56,7 @@ Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
-  HierarchyChanged();
+  ShapeChanged();
   bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
   PropagateActive(parentActive);
 }
@@ -84,7 +89,7 @@ void GameObject::BindTo(World* w, Scene* s) {
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
   GameObject* c = child.get();
-  HierarchyChanged();
+  ShapeChanged();
   c->parent_ = this;
   c->scene_ = scene_;
   children_.push_back(std::move(child));
@@ -97,6 +102,8 @@ void GameObject::SettleUnder(GameObject* parent) {
   SetHierarchyActive(parent ? parent->activeInHierarchy_ : true);
   transform_->dirty_ = false;  // force the walk: every world value below changes
   transform_->MarkDirty();
+  transform_->reachDirty_ = false;
+  transform_->MarkReachDirty();
 }
 
 void GameObject::SetHierarchyActive(bool parentActive) {
@@ -135,7 +142,7 @@ void GameObject::SetParentInternal(GameObject* newParent, int index) {
   if (newParent == parent_ && index < 0) return;
   for (GameObject* p = newParent; p; p = p->parent_)
     if (p == this) return;  // never parent under a descendant
-  HierarchyChanged();
+  ShapeChanged();  // here and under the old parent
   // Take ownership out of the current container.
   std::unique_ptr<GameObject> self;
   auto take = [&](std::vector<std::unique_ptr<GameObject>>& v) {
@@ -154,6 +161,9 @@ void GameObject::SetParentInternal(GameObject* newParent, int index) {
   if (index < 0 || index > static_cast<int>(dest.size())) index = static_cast<int>(dest.size());
   dest.insert(dest.begin() + index, std::move(self));
   parent_ = newParent;
+  ShapeChanged();  // under the new parent
+  transform_->reachDirty_ = false;
+  transform_->MarkReachDirty();
   if (newParent && newParent->scene_ != scene_) scene_ = newParent->scene_;
   PropagateActive(newParent ? newParent->activeInHierarchy_ : true);
 }

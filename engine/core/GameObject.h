@@ -90,6 +90,11 @@ class GameObject final : public Object {
   // from the hierarchy (the UI layout) are current while it stands still.
   static uint64_t hierarchyVersion() { return hierarchyVersion_; }
   static void HierarchyChanged() { ++hierarchyVersion_; }
+  // The same counter's value at the last such change inside this object's subtree (itself and
+  // its descendants): a cache built from one subtree is current while this stands still.
+  uint64_t subtreeVersion() const { return subtreeVersion_; }
+  // Records a change of shape at this object: in its own subtree and in every ancestor's.
+  void ShapeChanged();
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
@@ -129,6 +134,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   bool live_ = false;
   bool destroyQueued_ = false;
+  uint64_t subtreeVersion_ = 0;
 };
 
 template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }

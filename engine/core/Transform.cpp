@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -15,9 +16,31 @@ void Transform::MarkDirty() {
   for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
 }
 
+void Transform::MarkReachDirty() {
+  if (reachDirty_) return;  // a dirty node's descendants are dirty too
+  reachDirty_ = true;
+  for (auto& ch : gameObject()->children_) ch->transform_->MarkReachDirty();
+}
+
+Transform::Reach Transform::ReachFromRoot() const {
+  if (reachDirty_) {
+    float s = std::max({std::fabs(localScale_.x), std::fabs(localScale_.y), std::fabs(localScale_.z)});
+    if (Transform* p = parent()) {
+      Reach up = p->ReachFromRoot();
+      reach_ = {up.root, up.reach + up.scale * glm::length(localPosition_), up.scale * s};
+    } else {
+      reach_ = {this, 0, s};  // the root's own position is where the reach is measured from
+    }
+    reachDirty_ = false;
+  }
+  return reach_;
+}
+
 void Transform::SetLocalPosition(const Vec3& p) {
+  bool moved = p != localPosition_;
   localPosition_ = p;
   MarkDirty();
+  if (moved && gameObject()->parent_) MarkReachDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
@@ -26,14 +49,26 @@ void Transform::SetLocalRotation(const Quat& q) {
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
   MarkDirty();
+  MarkReachDirty();
 }
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    // translate * rotate * scale, written out: the rotation's columns scaled, the position last.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.0f);
     Transform* p = parent();
-    world_ = p ? p->localToWorld() * local : local;
+    if (p) {
+      // Both are affine (last row 0 0 0 1), so the parent's last column only adds to the position.
+      const Mat4& pw = p->localToWorld();
+      for (int j = 0; j < 3; ++j) world_[j] = pw[0] * local[j][0] + pw[1] * local[j][1] + pw[2] * local[j][2];
+      world_[3] = pw[0] * local[3][0] + pw[1] * local[3][1] + pw[2] * local[3][2] + pw[3];
+    } else {
+      world_ = local;
+    }
     dirty_ = false;
   }
   return world_;
@@ -123,7 +158,7 @@ void Transform::SetSiblingIndex(int index) {
   int cur = GetSiblingIndex();
   index = std::clamp(index, 0, static_cast<int>(v.size()) - 1);
   if (cur == index) return;
-  GameObject::HierarchyChanged();
+  g->ShapeChanged();
   auto self = std::move(v[cur]);
   v.erase(v.begin() + cur);
   v.insert(v.begin() + index, std::move(self));

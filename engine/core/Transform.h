@@ -43,6 +43,16 @@ class Transform final : public Component {
   void SetWatched(bool on) { watched_ = on; }
   static uint64_t watchedMoves() { return watchedMoves_; }
 
+  // Bounds that hold whatever the rotations below the root are: a point p of this transform's
+  // space lies within reach + scale * |p| of the root's position. They change only when a local
+  // position (below the root), a scale or the parenting changes, so a walking and posing
+  // character keeps them.
+  struct Reach {
+    const Transform* root;
+    float reach, scale;
+  };
+  Reach ReachFromRoot() const;
+
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
@@ -75,6 +85,7 @@ class Transform final : public Component {
   friend class GameObject;
   friend class World;
   void MarkDirty();
+  void MarkReachDirty();
 
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
@@ -83,6 +94,8 @@ class Transform final : public Component {
   mutable bool dirty_ = true;
   uint64_t version_ = 0;
   bool watched_ = false;
+  mutable bool reachDirty_ = true;
+  mutable Reach reach_{nullptr, 0, 1};
   static inline uint64_t versionCounter_ = 0;
   static inline uint64_t watchedMoves_ = 0;
 };

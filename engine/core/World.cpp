@@ -78,12 +78,12 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> root, Transform* parent, in
 
 GameObject* World::Insert(std::unique_ptr<GameObject> root, Transform* parent, int index) {
   GameObject* g = root.get();
-  GameObject::HierarchyChanged();
   GameObject* p = parent ? parent->gameObject() : nullptr;
   auto& dest = p ? p->children_ : scene_->roots_;
   if (index < 0 || index > static_cast<int>(dest.size())) index = static_cast<int>(dest.size());
   dest.insert(dest.begin() + index, std::move(root));
   g->parent_ = p;
+  g->ShapeChanged();
   g->scene_ = scene_.get();
   // Active-in-hierarchy flags of the new subtree are settled before any hook runs.
   g->SettleUnder(p);
@@ -211,7 +211,7 @@ void World::DestroyImmediate(GameObject* go) {
 
 void World::DestroyComponentNow(Component* c) {
   GameObject* g = c->gameObject();
-  GameObject::HierarchyChanged();
+  g->ShapeChanged();
   if (c->IsBehaviour()) {
     auto* b = static_cast<Behaviour*>(c);
     if (g->live_ && g->activeInHierarchy_ && b->enabled_ && b->awoken_) b->OnDisable();

@@ -17,6 +17,8 @@
 // - Moving the transform from outside (a teleport, a respawn) places the agent there.
 // - The crowd steps beside the frame on a worker, so the transform shows the simulation one frame
 //   late: nextPosition() is where the agent already is.
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -75,6 +77,13 @@ class NavAgent final : public Behaviour {
   bool written_ = false;
   mutable float remainingCache_ = 0;
   mutable bool remainingValid_ = false;
+  // The mesh point last found for a destination asked for (see NavMeshSystem::Plan).
+  struct Nearest {
+    uint64_t mesh = 0;  // 0: nothing found yet
+    Vec3 want{0}, extents{0};
+    uint64_t ref = 0;  // a dtPolyRef
+    float snapped[3] = {0, 0, 0};
+  } nearest_;
   struct Applied {
     float speed = -1, acceleration = -1, radius = -1, height = -1;
     bool hold = false;

@@ -512,6 +512,7 @@ uint64_t NavMeshSystem::GeometrySignature() const {
 
 void NavMeshSystem::Teardown() {
   impl_->Join();
+  ++meshGeneration_;
   stepped_ = false;
   for (NavAgent* a : agents_) Unplace(*a);
   impl_->Reset();
@@ -708,7 +709,23 @@ bool NavMeshSystem::Plan(NavAgent& a, const Vec3& want) {
   V3(p, want);
   V3(ext, searchExtents);
   dtPolyRef ref = 0;
-  if (dtStatusFailed(q->findNearestPoly(p, ext, filter, &ref, snapped)) || !ref) return false;
+  // Agents ask for the same point frame after frame (a tower, a player standing still): the
+  // nearest polygon of a point is the same until the mesh changes.
+  NavAgent::Nearest& near = a.nearest_;
+  if (near.mesh == meshGeneration_ && near.want == want && near.extents == searchExtents) {
+    ref = static_cast<dtPolyRef>(near.ref);
+    dtVcopy(snapped, near.snapped);
+  } else {
+    if (dtStatusFailed(q->findNearestPoly(p, ext, filter, &ref, snapped)) || !ref) {
+      near.mesh = 0;
+      return false;
+    }
+    near.mesh = meshGeneration_;
+    near.want = want;
+    near.extents = searchExtents;
+    near.ref = ref;
+    dtVcopy(near.snapped, snapped);
+  }
 
   bool live = a.hasTarget_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
   if (live && dtVdistSqr(snapped, ag->targetPos) < 1e-6f) return true;  // same place: keep the path

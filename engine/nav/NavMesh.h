@@ -164,6 +164,7 @@ class NavMeshSystem final : public WorldSystem {
   double pendingSince_ = 0;
   bool warnedFull_ = false;
   bool stepped_ = false;  // a step ran whose result is not applied yet
+  uint64_t meshGeneration_ = 1;  // changes whenever the mesh is torn down or replaced
   float stepDt_ = 0;
 };
 

@@ -10,7 +10,7 @@ namespace tw {
 
 enum CollisionFlags : int { CollidedNone = 0, CollidedSides = 1, CollidedAbove = 2, CollidedBelow = 4 };
 
-class CharacterMover : public Collider {
+class CharacterMover final : public Collider {
   TW_COMPONENT(CharacterMover)
  public:
   CharacterMover() { center = Vec3(0, 1, 0); }

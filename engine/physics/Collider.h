@@ -68,7 +68,7 @@ class Collider : public Component {
   mutable Vec3 shapeCenter_{0};
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   TW_COMPONENT(BoxCollider)
  public:
   Vec3 size{1, 1, 1};
@@ -79,7 +79,7 @@ class BoxCollider : public Collider {
   Vec4 ShapeKey() const override { return {size, 0}; }
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
   TW_COMPONENT(SphereCollider)
  public:
   float radius = 0.5f;
@@ -90,7 +90,7 @@ class SphereCollider : public Collider {
   Vec4 ShapeKey() const override { return {radius, 0, 0, 0}; }
 };
 
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
   TW_COMPONENT(CapsuleCollider)
  public:
   float radius = 0.5f;

@@ -118,9 +118,10 @@ void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
     ranges[i] = r;
   }
   for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-  items.assign(start[buckets], 0);
+  items.resize(start[buckets]);
   std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
-  for (uint32_t i = 0; i < entries.size(); ++i) each(ranges[i], [&](size_t k) { items[cursor[k]++] = i; });
+  for (uint32_t i = 0; i < entries.size(); ++i)
+    each(ranges[i], [&](size_t k) { items[cursor[k]++] = {entries[i].box, i}; });
 }
 
 void PhysicsWorld::Refresh() {
@@ -159,15 +160,36 @@ void PhysicsWorld::Rebuild() {
 
 // ---------------------------------------------------------------- fixed step
 
+void PhysicsWorld::Motions::Clear(size_t expected) {
+  size_t n = 16;
+  while (n < expected * 2) n <<= 1;
+  slots.assign(n, {nullptr, Vec3(0)});
+  mask = n - 1;
+}
+
+void PhysicsWorld::Motions::Set(const GameObject* g, const Vec3& d) {
+  size_t i = std::hash<const GameObject*>()(g) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+  while (slots[i].first && slots[i].first != g) i = (i + 1) & mask;
+  slots[i] = {g, d};
+}
+
+const Vec3* PhysicsWorld::Motions::Find(const GameObject* g) const {
+  if (slots.empty()) return nullptr;
+  size_t i = std::hash<const GameObject*>()(g) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+  for (; slots[i].first; i = (i + 1) & mask)
+    if (slots[i].first == g) return &slots[i].second;
+  return nullptr;
+}
+
 void PhysicsWorld::FixedStep(World& w, float dt) {
   Sync(w);
   ++step_;
-  bodyMotion_.clear();
+  bodyMotion_.Clear(bodies_.size());
   for (size_t i = 0; i < bodies_.size(); ++i) {
     RigidBody* b = bodies_[i];
     if (!b->active()) continue;
     Vec3 d = b->Integrate(dt, gravity);
-    if (d != Vec3(0)) bodyMotion_[b->gameObject()] = d;
+    if (d != Vec3(0)) bodyMotion_.Set(b->gameObject(), d);
   }
   Refresh();
   // A collider moved out from under its body since the last rebuild.
@@ -186,7 +208,7 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
       continue;
     }
     Entry e{c, c->worldShape(), {}, Vec3(0), body};
-    if (auto it = bodyMotion_.find(body); it != bodyMotion_.end()) e.motion = it->second;
+    if (const Vec3* d = bodyMotion_.Find(body)) e.motion = *d;
     e.box = e.shape.bounds();
     if (e.motion != Vec3(0)) e.box = e.box.Union(e.box.Moved(-e.motion));
     moving_.push_back(e);
@@ -220,13 +242,13 @@ void PhysicsWorld::FindPairs() {
     const Entry& e = moving_[i];
     const bool trigger = e.collider->isTrigger;
     ++visitStamp_;
-    staticGrid_.Query(e.box, visitStatic_, visitStamp_, [&](uint32_t j) {
+    staticGrid_.Query<true>(e.box, visitStatic_, visitStamp_, [&](uint32_t j) {
       const Entry& o = statics_[j];
       // Bounds first: they sit in the entry, the trigger flag is one more object away.
       if (!e.box.Overlaps(o.box) || (!trigger && !o.collider->isTrigger)) return;
       if (Touches(e, o) && o.collider->participating()) found_.emplace_back(e.collider, o.collider);
     });
-    movingGrid_.Query(e.box, visitMoving_, visitStamp_, [&](uint32_t j) {
+    movingGrid_.Query<true>(e.box, visitMoving_, visitStamp_, [&](uint32_t j) {
       const Entry& o = moving_[j];
       if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
       if (!e.box.Overlaps(o.box) || (!trigger && !o.collider->isTrigger)) return;
@@ -276,7 +298,7 @@ namespace {
 void Deliver(GameObject* g, Collider& other, int kind, std::vector<ObjectRef<Behaviour>>& scratch) {
   scratch.clear();
   for (auto& c : g->components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) scratch.emplace_back(b);
+    if (c->isBehaviour()) scratch.emplace_back(static_cast<Behaviour*>(c.get()));
   for (auto& r : scratch) {
     Behaviour* b = r.get();
     if (!b || !b->isActiveAndEnabled() || !other.alive()) continue;

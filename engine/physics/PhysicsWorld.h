@@ -87,9 +87,17 @@ class PhysicsWorld : public WorldSystem {
   struct Grid {
     float cell = 4.0f;
     size_t mask = 0;
-    std::vector<uint32_t> start, items, large;
+    struct Item {
+      Aabb box;  // beside the index: a bucket's bounds tests read one run of memory
+      uint32_t index;
+    };
+    std::vector<uint32_t> start, large;
+    std::vector<Item> items;
     void Build(const std::vector<Entry>& entries);
-    template <class Fn> void Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const;
+    // Calls fn(j) once for each entry j in a cell that `box` touches and for each one outside the
+    // grid. With kOverlapping, only for those whose box (as recorded in the grid) overlaps it.
+    template <bool kOverlapping = false, class Fn>
+    void Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const;
   };
   struct PairKey {
     uint64_t a, b;
@@ -140,7 +148,16 @@ class PhysicsWorld : public WorldSystem {
   Grid movingGrid_;
   std::vector<uint64_t> visitStatic_, visitMoving_;
   uint64_t visitStamp_ = 0;
-  std::unordered_map<const GameObject*, Vec3> bodyMotion_;
+  // This step's travel of each body that moved, by its object: open addressing in one array, so
+  // a step allocates nothing.
+  struct Motions {
+    std::vector<std::pair<const GameObject*, Vec3>> slots;
+    size_t mask = 0;
+    void Clear(size_t expected);
+    void Set(const GameObject* g, const Vec3& d);
+    const Vec3* Find(const GameObject* g) const;
+  };
+  Motions bodyMotion_;
   std::vector<std::pair<Collider*, Collider*>> found_;
   std::unordered_map<PairKey, Pair, PairKeyHash> pairs_;
   std::vector<Event> events_;
@@ -165,8 +182,8 @@ struct Physics {
   static PhysicsWorld* world();
 };
 
-template <class Fn> void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp,
-                                                  Fn&& fn) const {
+template <bool kOverlapping, class Fn>
+void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const {
   auto visitOnce = [&](uint32_t j) {
     if (visit[j] == stamp) return;
     visit[j] = stamp;
@@ -183,14 +200,16 @@ template <class Fn> void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<
   int64_t z0 = cellOf(box.min.z), z1 = cellOf(box.max.z);
   if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(mask + 1)) {
     // A query larger than the table: every bucket once.
-    for (uint32_t p = 0; p < items.size(); ++p) visitOnce(items[p]);
+    for (const Item& it : items)
+      if (!kOverlapping || it.box.Overlaps(box)) visitOnce(it.index);
     return;
   }
   for (int64_t x = x0; x <= x1; ++x)
     for (int64_t y = y0; y <= y1; ++y)
       for (int64_t z = z0; z <= z1; ++z) {
         size_t b = CellHash(x, y, z) & mask;
-        for (uint32_t p = start[b]; p < start[b + 1]; ++p) visitOnce(items[p]);
+        for (uint32_t p = start[b]; p < start[b + 1]; ++p)
+          if (!kOverlapping || items[p].box.Overlaps(box)) visitOnce(items[p].index);
       }
 }
 

@@ -13,7 +13,7 @@ namespace tw {
 
 class PhysicsWorld;
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
   TW_COMPONENT(RigidBody)
  public:
   ~RigidBody() override;

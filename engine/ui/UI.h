@@ -306,9 +306,10 @@ class UISystem final : public WorldSystem {
   bool PointerOverUI();
 
   std::vector<UIHit> RaycastAll(Vec2 screenPos);
-  // Lays out every canvas, unless nothing that the layout reads changed since the last one (the
-  // hierarchy, rects, transforms, slider values, canvases, screen size): then only world canvases
-  // follow the camera. Text does not move rects, so new text needs no layout.
+  // Lays out each canvas in which something that the layout reads changed since the last time
+  // (its hierarchy, rects, transforms, slider values), or all of them when the canvases or the
+  // screen size changed; world canvases follow the camera every frame. Text does not move
+  // rects, so new text needs no layout.
   void Layout();
   // The number of full layouts so far (tests).
   int64_t layoutCount() const { return layoutCount_; }
@@ -342,6 +343,10 @@ class UISystem final : public WorldSystem {
     Vec2 size{0, 0};
     Mat4 toWorld{1.0f};
     size_t first = 0, end = 0;  // its nodes
+    uint64_t shape = 0;         // the canvas object's subtree version when they were laid out
+    // toWorld seen through the camera, and the two it was made from.
+    mutable Mat4 toClip{1.0f}, clipFrom{1.0f}, clipWorld{1.0f};
+    mutable bool toClipValid = false;
   };
 
   void Visit(GameObject* go, int parent, int canvas, const UIBounds& parentRect, const glm::mat3& parentToCanvas,
@@ -368,8 +373,12 @@ class UISystem final : public WorldSystem {
   };
   void CollectCanvases(std::vector<Canvas*>& out) const;
   void PlaceOnScreen(const Node& n) const;
+  // Whether the canvases and the screen are as laid out (each canvas may still have changed).
   bool LayoutCurrent(const std::vector<Canvas*>& canvases) const;
-  void RecordLayoutInputs(const std::vector<Canvas*>& canvases);
+  bool CanvasCurrent(const CanvasInfo& ci) const;
+  void RecordLayoutInputs(size_t first, size_t end);
+  // Appends the nodes of canvases_[index], laid out afresh.
+  void LayOutCanvas(size_t index);
 
   World& world_;
   Vec2 screen_{1080, 1920};
@@ -378,8 +387,10 @@ class UISystem final : public WorldSystem {
   std::vector<Canvas*> eligible_;
   std::vector<Canvas*> laidOutCanvases_;
   std::vector<LayoutInput> inputs_;
+  std::vector<Node> oldNodes_;
+  std::vector<LayoutInput> oldInputs_;
+  std::vector<bool> stale_;
   Vec2 laidOutScreen_{-1, -1};
-  uint64_t laidOutHierarchy_ = ~0ull;
   bool laidOut_ = false;
   int64_t layoutCount_ = 0;
 

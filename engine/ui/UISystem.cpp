@@ -213,8 +213,7 @@ void UISystem::CollectCanvases(std::vector<Canvas*>& out) const {
 }
 
 bool UISystem::LayoutCurrent(const std::vector<Canvas*>& canvases) const {
-  if (!laidOut_ || screen_ != laidOutScreen_ || GameObject::hierarchyVersion() != laidOutHierarchy_ ||
-      canvases != laidOutCanvases_ || inputs_.size() != nodes_.size())
+  if (!laidOut_ || screen_ != laidOutScreen_ || canvases != laidOutCanvases_ || inputs_.size() != nodes_.size())
     return false;
   for (const CanvasInfo& ci : canvases_) {
     const Canvas& c = *ci.canvas;
@@ -222,7 +221,13 @@ bool UISystem::LayoutCurrent(const std::vector<Canvas*>& canvases) const {
         ci.scale != c.ScaleFor(screen_) || ci.size != c.SizeFor(screen_))
       return false;
   }
-  for (size_t i = 0; i < nodes_.size(); ++i) {
+  return true;
+}
+
+bool UISystem::CanvasCurrent(const CanvasInfo& ci) const {
+  // The shape first: while it stands, the nodes recorded for the canvas still exist.
+  if (ci.canvas->gameObject()->subtreeVersion() != ci.shape) return false;
+  for (size_t i = ci.first; i < ci.end; ++i) {
     const Node& n = nodes_[i];
     const LayoutInput& in = inputs_[i];
     if (n.go->children().size() != in.children) return false;
@@ -241,13 +246,9 @@ bool UISystem::LayoutCurrent(const std::vector<Canvas*>& canvases) const {
   return true;
 }
 
-void UISystem::RecordLayoutInputs(const std::vector<Canvas*>& canvases) {
-  laidOut_ = true;
-  laidOutScreen_ = screen_;
-  laidOutHierarchy_ = GameObject::hierarchyVersion();
-  laidOutCanvases_ = canvases;
+void UISystem::RecordLayoutInputs(size_t first, size_t end) {
   inputs_.resize(nodes_.size());
-  for (size_t i = 0; i < nodes_.size(); ++i) {
+  for (size_t i = first; i < end; ++i) {
     const Node& n = nodes_[i];
     LayoutInput& in = inputs_[i];
     const Transform& t = n.go->transform();
@@ -266,6 +267,17 @@ void UISystem::RecordLayoutInputs(const std::vector<Canvas*>& canvases) {
   }
 }
 
+void UISystem::LayOutCanvas(size_t index) {
+  CanvasInfo& ci = canvases_[index];
+  if (ci.world) ci.toWorld = WorldMatrix(*ci.canvas);
+  ci.first = nodes_.size();
+  UIBounds full{{0, 0}, ci.size};
+  Visit(ci.canvas->gameObject(), -1, static_cast<int>(index), full, glm::mat3(1.0f), false, full);
+  ci.end = nodes_.size();
+  ci.shape = ci.canvas->gameObject()->subtreeVersion();
+  RecordLayoutInputs(ci.first, ci.end);
+}
+
 void UISystem::PlaceOnScreen(const Node& n) const {
   UIBounds b = BoundsOf(n.toCanvas, n.rect);
   Vec2 a = CanvasToScreen(n.canvas, b.min), z = CanvasToScreen(n.canvas, b.max);
@@ -276,18 +288,52 @@ void UISystem::PlaceOnScreen(const Node& n) const {
 void UISystem::Layout() {
   CollectCanvases(eligible_);
   if (LayoutCurrent(eligible_)) {
-    // World canvases follow their objects and the camera every frame.
-    for (CanvasInfo& ci : canvases_) {
-      if (!ci.world) continue;
-      ci.toWorld = WorldMatrix(*ci.canvas);
-      for (size_t i = ci.first; i < ci.end; ++i)
-        if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
+    stale_.assign(canvases_.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < canvases_.size(); ++i) any |= stale_[i] = !CanvasCurrent(canvases_[i]);
+    if (!any) {
+      // World canvases follow their objects and the camera every frame.
+      for (CanvasInfo& ci : canvases_) {
+        if (!ci.world) continue;
+        ci.toWorld = WorldMatrix(*ci.canvas);
+        for (size_t i = ci.first; i < ci.end; ++i)
+          if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
+      }
+      return;
+    }
+    // Only the canvases that changed are laid out again; the others keep their nodes.
+    ++layoutCount_;
+    oldNodes_.swap(nodes_);
+    oldInputs_.swap(inputs_);
+    nodes_.clear();
+    inputs_.clear();
+    for (size_t c = 0; c < canvases_.size(); ++c) {
+      CanvasInfo& ci = canvases_[c];
+      if (stale_[c]) {
+        LayOutCanvas(c);
+        continue;
+      }
+      size_t first = nodes_.size();
+      for (size_t i = ci.first; i < ci.end; ++i) {
+        Node n = oldNodes_[i];
+        if (n.parent >= 0) n.parent = static_cast<int>(n.parent - ci.first + first);
+        nodes_.push_back(n);
+        inputs_.push_back(oldInputs_[i]);
+      }
+      ci.first = first;
+      ci.end = nodes_.size();
+      if (ci.world) {
+        ci.toWorld = WorldMatrix(*ci.canvas);
+        for (size_t i = ci.first; i < ci.end; ++i)
+          if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
+      }
     }
     return;
   }
   ++layoutCount_;
   canvases_.clear();
   nodes_.clear();
+  inputs_.clear();
   for (Canvas* c : eligible_) {
     CanvasInfo ci;
     ci.canvas = c;
@@ -295,7 +341,6 @@ void UISystem::Layout() {
     ci.sortOrder = c->sortOrder;
     ci.scale = c->ScaleFor(screen_);
     ci.size = c->SizeFor(screen_);
-    if (ci.world) ci.toWorld = WorldMatrix(*c);
     canvases_.push_back(ci);
   }
   // Screen canvases in drawing order (back to front), then world canvases.
@@ -303,13 +348,10 @@ void UISystem::Layout() {
     if (a.world != b.world) return !a.world;
     return !a.world && a.canvas->sortOrder < b.canvas->sortOrder;
   });
-  for (size_t i = 0; i < canvases_.size(); ++i) {
-    canvases_[i].first = nodes_.size();
-    UIBounds full{{0, 0}, canvases_[i].size};
-    Visit(canvases_[i].canvas->gameObject(), -1, static_cast<int>(i), full, glm::mat3(1.0f), false, full);
-    canvases_[i].end = nodes_.size();
-  }
-  RecordLayoutInputs(eligible_);
+  for (size_t i = 0; i < canvases_.size(); ++i) LayOutCanvas(i);
+  laidOut_ = true;
+  laidOutScreen_ = screen_;
+  laidOutCanvases_ = eligible_;
 }
 
 void UISystem::ArrangeVertical(GameObject* go, VerticalLayout& v) {
@@ -455,7 +497,16 @@ Vec2 UISystem::CanvasToScreen(int canvas, Vec2 p) const {
   const CanvasInfo& c = canvases_[static_cast<size_t>(canvas)];
   if (!c.world) return {p.x * c.scale, screen_.y - p.y * c.scale};
   if (!UI::hasCamera()) return p;
-  Vec4 clip = UI::cameraViewProj() * c.toWorld * Vec4(p, 0, 1);
+  // Canvas units to clip space, made once for the canvas's place and the camera's.
+  const Mat4& vp = UI::cameraViewProj();
+  if (!c.toClipValid || std::memcmp(&c.clipFrom, &vp, sizeof vp) != 0 ||
+      std::memcmp(&c.clipWorld, &c.toWorld, sizeof c.toWorld) != 0) {
+    c.toClip = vp * c.toWorld;
+    c.clipFrom = vp;
+    c.clipWorld = c.toWorld;
+    c.toClipValid = true;
+  }
+  Vec4 clip = c.toClip * Vec4(p, 0, 1);
   if (std::abs(clip.w) < 1e-12f) return {0, 0};
   return {(clip.x / clip.w + 1) * 0.5f * screen_.x, (1 - clip.y / clip.w) * 0.5f * screen_.y};
 }

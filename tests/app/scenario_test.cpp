@@ -92,20 +92,32 @@ TEST(Scenarios, PrefsSurviveRestartAndDumpWritesOneJsonLine) {
 }
 
 // A headless run is a pure function of its inputs, with the saving writer thread and the crowd
-// worker running beside the frames: the same scenario dumps the same values twice.
+// worker running beside the frames: the same scenario dumps the same values twice. The farm's
+// bots walk the crowd the whole time.
 TEST(Scenarios, AHeadlessRunRepeatsExactly) {
-  fs::path f = WriteTemp("repeat.json", R"({"steps": [
+  const char* runs[] = {
+      R"({"steps": [
       {"prefs": {"start": 1}}, {"wait": 1.5},
       {"walkTo": "Forest/Tree1", "radius": 1.7, "timeout": 10}, {"wait": 3},
       {"joystick": [1, 0.4], "seconds": 0.7}, {"wait": 0.5},
       {"dump": ["field:Player:Transform.position", "field:Player:Transform.rotation", "count:woodPiece",
-                "prefs:woodCoin", "events:AddCoinAction", "events:DestroyStoneAction"]}]})");
-  std::string first, second, err;
-  ASSERT_EQ(RunFile(f, first, err), 0) << err;
-  ASSERT_EQ(RunFile(f, second, err), 0) << err;
-  EXPECT_NE(first.find("Transform.position"), std::string::npos) << first;
-  EXPECT_EQ(first, second);
-  fs::remove(f);
+                "prefs:woodCoin", "events:AddCoinAction", "events:DestroyStoneAction"]}]})",
+      R"({"steps": [
+      {"prefs": {"start": 1, "BuildTypestorage": 1, "BuildDonestorage0": 1, "StorageStatue": 1,
+                 "BuildTypefarmerWood": 1, "BuildDonefarmerWood0": 1}},
+      {"wait": 15},
+      {"dump": ["field:#FarmerBotController:Transform.position", "field:#FarmerBotController:Transform.rotation",
+                "prefs:Storage0wood", "events:DestroyStoneAction"]}]})",
+  };
+  for (const char* run : runs) {
+    fs::path f = WriteTemp("repeat.json", run);
+    std::string first, second, err;
+    ASSERT_EQ(RunFile(f, first, err), 0) << err;
+    ASSERT_EQ(RunFile(f, second, err), 0) << err;
+    EXPECT_NE(first.find("Transform.position"), std::string::npos) << first;
+    EXPECT_EQ(first, second);
+    fs::remove(f);
+  }
 }
 
 // The command line itself: a failed expect exits 1 with the message on standard error.

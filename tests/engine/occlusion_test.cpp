@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/components/Camera.h"
@@ -96,6 +98,34 @@ TEST_F(Occlusion, ABlockerDestroyedOrAFaderTurnedOffLeavesNothingHalfFaded) {
   EXPECT_LT(post->fade, 1.0f);
   fader->SetEnabled(false);
   EXPECT_EQ(post->fade, 1.0f);
+}
+
+// A character moving every frame (a scaled root walking, a turning hip, a part set off below it):
+// its part fades while it stands in the line of sight and comes back once it walked away.
+TEST_F(Occlusion, AMovingCharacterFadesWhileItStandsInTheLine) {
+  GameObject* walker = world.CreateObject("Walker");
+  walker->transformPtr()->SetLocalScale({2, 2, 2});
+  GameObject* hip = world.CreateObject("Hip", walker->transformPtr());
+  hip->transformPtr()->SetLocalPosition({0, 1, 0});
+  GameObject* chest = world.CreateObject("Chest", hip->transformPtr());
+  chest->transformPtr()->SetLocalPosition({0, 0.5f, 0});
+  MeshRenderer* body = Shape(chest, PrimitiveShape::box, {0.5f, 1, 0.5f});
+  body->offset = {0, 0.25f, 0};  // spans y 2.5 to 4.5 in the world: the line passes y 3 at x -5
+  float t = 0;
+  auto walk = [&](float z, double seconds) {
+    for (int f = 0; f < static_cast<int>(seconds * 120); ++f) {
+      t += 1 / 120.0f;
+      walker->transformPtr()->SetPosition({-5, 0, z + 0.01f * std::sin(t * 7)});
+      hip->transformPtr()->SetLocalRotation(glm::angleAxis(t, Vec3(0, 1, 0)));
+      world.Frame(1 / 120.0f);
+    }
+  };
+  walk(8, 0.2);
+  EXPECT_EQ(body->fade, 1.0f) << "off the line";
+  walk(0.3f, 0.5);
+  EXPECT_NEAR(body->fade, fader->fadedAlpha, 1e-4f) << "in the line";
+  walk(8, 0.5);
+  EXPECT_EQ(body->fade, 1.0f) << "walked away";
 }
 
 TEST(Orbit, CirclesTheCentreAtItsRadiusAndHeightLookingAtIt) {

@@ -168,6 +168,60 @@ TEST_F(UITest, LayoutIsRedoneOnlyWhenSomethingItReadsChanged) {
   EXPECT_EQ(label->GetComponent<RectTransform>()->screenRect.center(), centre);
 }
 
+// A canvas in which nothing changed keeps its layout while another one is laid out again, and
+// changes outside every canvas cost no layout; whatever happens, the UI draws and answers taps
+// exactly as a layout from nothing would.
+TEST_F(UITest, OnlyTheCanvasThatChangedIsLaidOutAgain) {
+  GameObject* hud = MakeCanvas("HUD");
+  GameObject* panel = Element(hud, "Panel", {.pos = {0, 300}});
+  panel->AddComponent<Image>();
+  GameObject* side = MakeCanvas("Side", 1);
+  GameObject* list = Element(side, "List", {.pos = {-200, -300}, .size = {300, 400}});
+  GameObject* row = Element(list, "Row", {.size = {200, 80}});
+  row->AddComponent<Image>();
+  row->AddComponent<Button>();
+  GameObject* rock = world.CreateObject("Rock");
+  ui->Layout();
+  auto vertices = [](UISystem& s) {
+    std::vector<UICanvasDraw> out;
+    s.BuildDrawLists(out);
+    std::vector<Vec2> at;
+    for (auto& c : out)
+      for (auto& v : c.list.vertices) at.push_back(v.pos);
+    return at;
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> act;
+    bool relayout;
+  };
+  const std::vector<Case> cases = {
+      {"an object outside the UI hidden", [&] { rock->SetActive(false); }, false},
+      {"an object outside the UI made", [&] { world.CreateObject("Piece"); }, false},
+      {"the first canvas grows an element", [&] { Element(panel, "Badge", {.size = {40, 40}})->AddComponent<Image>(); },
+       true},
+      {"a size in the second canvas", [&] { row->GetComponent<RectTransform>()->sizeDelta = {240, 90}; }, true},
+      {"an element of the first hidden", [&] { panel->SetActive(false); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    int64_t before = ui->layoutCount();
+    c.act();
+    ui->LateUpdate(world, 1 / 120.0f);
+    EXPECT_EQ(ui->layoutCount() - before, c.relayout ? 1 : 0);
+    UISystem fresh(world);
+    fresh.readInput = false;
+    fresh.SetScreenSize({1080, 1920});
+    std::vector<Vec2> kept = vertices(*ui);
+    fresh.Layout();
+    EXPECT_EQ(kept, vertices(fresh));
+    Vec2 centre = row->GetComponent<RectTransform>()->screenRect.center();
+    std::vector<UIHit> hits = ui->RaycastAll(centre);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().gameObject, row);
+  }
+}
+
 TEST_F(UITest, ButtonClicksOnlyWhenReleasedOverItself) {
   GameObject* canvas = MakeCanvas("HUD");
   auto* rec = world.CreateObject("Manager")->AddComponent<Recorder>();

@@ -190,7 +190,11 @@ void StateDrivenCamera::Update() {
   for (size_t k = 0; k < instructions.size(); ++k)
     if (VirtualCamera* v = instructions[k].camera.get())
       v->priority = v == live ? livePriority : (k < basePriority_.size() ? basePriority_[k] : v->priority);
-  if (CameraBrain* brain = gameObject()->world()->FindObjectOfType<CameraBrain>()) brain->defaultBlend = defaultBlend;
+  if (brainFoundAt_ != GameObject::hierarchyVersion()) {
+    brain_.reset(gameObject()->world()->FindObjectOfType<CameraBrain>());
+    brainFoundAt_ = GameObject::hierarchyVersion();
+  }
+  if (CameraBrain* brain = brain_.get()) brain->defaultBlend = defaultBlend;
 }
 
 void StateDrivenCamera::Reflect(Fields& f) {

@@ -150,6 +150,9 @@ class StateDrivenCamera final : public Behaviour {
 
  private:
   std::vector<int> basePriority_;
+  // The brain as last found, and the shape of the scenes then: found again once that changed.
+  ObjectRef<CameraBrain> brain_;
+  uint64_t brainFoundAt_ = ~uint64_t{0};
 };
 
 }  // namespace tw

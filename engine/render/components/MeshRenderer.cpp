@@ -22,12 +22,6 @@ std::span<const EnumEntry<PrimitiveShape>> EnumNames<PrimitiveShape>::entries() 
 MeshRenderer::MeshRenderer() { InstanceList<MeshRenderer>::Add(this, listSlot_); }
 MeshRenderer::~MeshRenderer() { InstanceList<MeshRenderer>::Remove(listSlot_); }
 
-Vec3 MeshRenderer::Extents() const {
-  Vec3 e = size;
-  if (radius > 0) e.x = e.z = 2 * radius;
-  if (height > 0) e.y = height;
-  return e;
-}
 
 Mat4 MeshRenderer::ShapeMatrix() const {
   Mat4 m = glm::translate(Mat4(1.0f), offset) * glm::mat4_cast(offsetRotation);
@@ -35,6 +29,7 @@ Mat4 MeshRenderer::ShapeMatrix() const {
 }
 
 Mat4 MeshRenderer::WorldMatrix() const { return transform()->localToWorld() * ShapeMatrix(); }
+
 
 Vec4 MeshRenderer::WorldSphere() const {
   const Transform* t = transform();

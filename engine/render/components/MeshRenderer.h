@@ -7,6 +7,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 #include "engine/render/components/InstanceList.h"
 
 namespace tw {
@@ -42,7 +43,12 @@ class MeshRenderer final : public Component {
 
   void SetColor(const Color& c) { color = c; }
   // Extents of the shape in the object's space after `radius` and `height`.
-  Vec3 Extents() const;
+  Vec3 Extents() const {
+    Vec3 e = size;
+    if (radius > 0) e.x = e.z = 2 * radius;
+    if (height > 0) e.y = height;
+    return e;
+  }
   // Object space of the unit shape: offset, rotation and extents (not the object's transform).
   Mat4 ShapeMatrix() const;
   // Unit shape to world.
@@ -52,6 +58,13 @@ class MeshRenderer final : public Component {
   // A sphere around the shape in the world (centre, radius), worked out again only after the
   // object or its shape changed.
   Vec4 WorldSphere() const;
+  // The sphere as last worked out, when it is still current (no matrix to compute); `t` is this
+  // renderer's transform.
+  bool CachedWorldSphere(const Transform& t, Vec4& out) const {
+    if (t.version() != sphereVersion_ || Extents() != sphereExtents_ || offset != sphereOffset_) return false;
+    out = sphere_;
+    return true;
+  }
 
   void Reflect(Fields& f) override;
   void Validate(ContentIssues& issues) const override;

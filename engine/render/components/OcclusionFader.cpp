@@ -15,7 +15,7 @@ namespace tw {
 
 namespace {
 
-float SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
+inline float SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
   Vec3 ab = b - a;
   float len2 = glm::dot(ab, ab);
   float t = len2 > 1e-12f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
@@ -44,10 +44,6 @@ bool SegmentHitsBox(const Mat4& w, const Vec3& a, const Vec3& b, float grow) {
   return true;
 }
 
-bool Drawn(const MeshRenderer* mr, const World& world) {
-  GameObject* g = mr->gameObject();
-  return g && g->world() == &world && g->live() && mr->ShouldDraw();
-}
 
 }  // namespace
 
@@ -67,13 +63,29 @@ void OcclusionFader::Validate(ContentIssues& issues) const {
 void OcclusionFader::Blockers(const Vec3& from, const Vec3& to, std::vector<MeshRenderer*>& out) const {
   out.clear();
   const Transform* keep = target.get();
+  const World& here = world();
   for (MeshRenderer* mr : MeshRenderer::All()) {
-    // Cheap tests first: the cached sphere, then whether it is drawn at all.
-    Vec4 sphere = mr->WorldSphere();
+    // Cheap tests first: whether it is drawn at all, then its sphere. A sphere that would have to
+    // be worked out again (a moving object) is first bounded from its transform's reach, which
+    // needs no matrix: most are plainly too small or too far from the line of sight.
+    // Drawn this frame in this world (ShouldDraw() written out: this visits every renderer).
+    const GameObject* g = mr->gameObject();
+    if (!g || g->world() != &here || !g->live() || !mr->visible || !g->activeInHierarchy()) continue;
+    const Transform& t = g->transform();
+    Vec4 sphere;
+    if (!mr->CachedWorldSphere(t, sphere)) {
+      Transform::Reach r = t.ReachFromRoot();
+      // A little slack covers the rounding of the real matrices.
+      constexpr float kSlack = 1e-3f;
+      float most = (0.5f * glm::length(mr->Extents()) * r.scale) * (1 + kSlack) + kSlack;
+      if (2 * most < ignoreSmallerThan) continue;
+      float reach = (r.reach + r.scale * glm::length(mr->offset)) * (1 + kSlack) + kSlack;
+      if (SegmentDistance(r.root->localPosition(), from, to) > reach + most + radius + 10 * kSlack) continue;
+      sphere = mr->WorldSphere();
+    }
     float size = 2 * sphere.w;
     if (size > ignoreLargerThan || size < ignoreSmallerThan) continue;
     if (SegmentDistance(Vec3(sphere), from, to) > sphere.w + radius) continue;
-    if (!Drawn(mr, world())) continue;
     if (keep && (mr->transform() == keep || mr->transform()->IsChildOf(keep))) continue;
     if (!SegmentHitsBox(mr->WorldMatrix(), from, to, radius)) continue;
     if (std::find(out.begin(), out.end(), mr) != out.end()) continue;
