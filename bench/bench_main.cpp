@@ -25,6 +25,8 @@ std::string Key(const benchmark::BenchmarkReporter::Run& r) {
     size_t at = name.find(suffix);
     if (at != std::string::npos) name.erase(at, suffix.size());
   }
+  // Repeated benchmarks carry their count ("/repeats:6").
+  if (size_t at = name.find("/repeats:"); at != std::string::npos) name.erase(at);
   return name;
 }
 

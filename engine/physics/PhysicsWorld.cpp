@@ -163,13 +163,19 @@ void PhysicsWorld::Rebuild() {
 void PhysicsWorld::Motions::Clear(size_t expected) {
   size_t n = 16;
   while (n < expected * 2) n <<= 1;
-  slots.assign(n, {nullptr, Vec3(0)});
-  mask = n - 1;
+  if (n > slots.size()) {
+    slots.assign(n, {nullptr, Vec3(0)});
+    mask = n - 1;
+  } else {
+    for (size_t i : used) slots[i].first = nullptr;
+  }
+  used.clear();
 }
 
 void PhysicsWorld::Motions::Set(const GameObject* g, const Vec3& d) {
   size_t i = std::hash<const GameObject*>()(g) * 0x9E3779B97F4A7C15ull >> 20 & mask;
   while (slots[i].first && slots[i].first != g) i = (i + 1) & mask;
+  if (!slots[i].first) used.push_back(i);
   slots[i] = {g, d};
 }
 

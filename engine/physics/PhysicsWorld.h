@@ -152,6 +152,7 @@ class PhysicsWorld : public WorldSystem {
   // a step allocates nothing.
   struct Motions {
     std::vector<std::pair<const GameObject*, Vec3>> slots;
+    std::vector<size_t> used;  // the slots taken, so that clearing costs what was set
     size_t mask = 0;
     void Clear(size_t expected);
     void Set(const GameObject* g, const Vec3& d);
