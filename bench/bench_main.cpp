@@ -3,6 +3,7 @@
 // Rows whose benchmarks were filtered out show "-".
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -69,9 +70,9 @@ class TableReporter : public benchmark::ConsoleReporter {
 std::string Time(Opt ns) {
   if (!ns) return "-";
   char buf[48];
-  if (*ns < 1e3)
+  if (std::fabs(*ns) < 1e3)
     std::snprintf(buf, sizeof buf, "%.1f ns", *ns);
-  else if (*ns < 1e6)
+  else if (std::fabs(*ns) < 1e6)
     std::snprintf(buf, sizeof buf, "%.2f µs", *ns / 1e3);
   else
     std::snprintf(buf, sizeof buf, "%.2f ms", *ns / 1e6);
