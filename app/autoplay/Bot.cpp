@@ -308,11 +308,19 @@ Intent Bot::Decide() {
 
 bool Bot::Defend(Intent& out) {
   const Perception& see = perception_;
-  // Start when a tower with enemies about is nearly out; go on until it holds a stock again.
+  // Start when a tower with enemies about is nearly out; go on until a load is handed over. Then the
+  // chain has its turn for a while: a tower that drains faster than one player can carry would
+  // otherwise keep him carrying for good.
+  int carried = see.Count(StoneType::arrow);
+  if (defending_ && carried < defendCarried_) {
+    defending_ = false;
+    defendRestUntil_ = time_ + 60.0;
+  }
+  defendCarried_ = carried;
   const TowerView* low = nullptr;
   for (const TowerView& t : see.towers())
     if (see.enemiesAlive() > 0 && t.arrows <= (defending_ ? 15 : 3) && (!low || t.arrows < low->arrows)) low = &t;
-  if (!low || see.OfType("ArrowCreatorArea").empty()) {
+  if (!low || (!defending_ && time_ < defendRestUntil_) || see.OfType("ArrowCreatorArea").empty()) {
     defending_ = false;
     return false;
   }

@@ -102,6 +102,8 @@ class Bot {
   // Paying at a pad goes on while anything it takes is carried.
   ObjectRef<GameObject> paying_;
   bool defending_ = false;
+  int defendCarried_ = 0;        // arrows carried at the last look while supplying
+  double defendRestUntil_ = -1;  // no new supply run before then
   // An upgrade that helps is being bought (the panel stays open for it).
   bool upgradeWanted_ = false;
   ObjectRef<GameObject> offMat_;
