@@ -65,8 +65,10 @@ def marker(extra=None):
     return m
 
 
-def spot(name, pos, kind, build_id, created, parent, costs, title, extra_marker=None, size=(3.2, 3.2)):
-    path = parent + "/" + name
+def spot(name, pos, kind, build_id, created, parent, costs, title, extra_marker=None, size=(3.2, 3.2),
+         at=None):
+    """A build spot placed under `at` (default: `parent`, where the built object goes)."""
+    path = (at or parent) + "/" + name
     return {
         "name": name, "position": pos,
         "components": [
@@ -150,6 +152,43 @@ def upgrade_house():
         house]}]}
 
 
+# ------------------------------------------------------------------ outposts
+
+def outposts():
+    root = "/Outposts"
+    plank, post, rope = "#9b6b3f", "#5d3a1f", "#d9c7a0"
+    # The train waits for its own building; its track is laid from the start.
+    train = spot("TrainSpot", [15.5, 0.2, 8.0], "train", 0, "/Track/Train11", "/Track",
+                 [("wood", 30), ("stone", 10)], "Arrow train", at=root)
+    # Watchtower spots stand where the towers' arrow drops will be, in front of the stone circles.
+    ghost = [{"name": "Footprint", "position": [4.5, 0, 0], "components": [
+        mesh("ring", "#ffd54a88", radius=2.5, innerRadius=0.92, height=0.2, castShadows=False)]}]
+    west = spot("WatchtowerWestSpot", [25.5, 0.2, 15], "childTower1", 1, "/Towers/ChildTower12", "/Towers",
+                [("wood", 40), ("stone", 20)], "Watchtower", ghost, at=root)
+    east = spot("WatchtowerEastSpot", [25.5, 0.2, -15], "childTower1", 2, "/Towers/ChildTower13", "/Towers",
+                [("wood", 40), ("stone", 20)], "Watchtower", ghost, at=root)
+    # The bridge over the strait to the second island: a plank deck on posts, walkable once built.
+    length, z0, z1 = 22.0, -33.5, -55.5
+    mid = (z0 + z1) / 2
+    deck = {"name": "Bridge", "position": [4, 0.2, mid], "components": [
+        {"type": "BoxCollider", "size": [3.6, 0.6, length], "center": [0, -0.3, 0]},
+        {"type": "NavSurface", "center": [0, -1.0, 0], "size": [3.2, 2, length]}],
+        "children": [
+            {"name": "Deck", "components": [mesh("box", plank, size=[3.6, 0.25, length], offset=[0, -0.1, 0],
+                                                 castShadows=False)] +
+                [mesh("box", "#86592f", size=[3.62, 0.27, 0.08], offset=[0, -0.1, z], castShadows=False)
+                 for z in [-length / 2 + 1.5 * i for i in range(1, 15)]]},
+            {"name": "Posts", "components": [
+                mesh("cylinder", post, radius=0.16, height=2.8, offset=[x, -0.9, z])
+                for x in (-1.9, 1.9) for z in [-length / 2 + 2.75 * i for i in range(0, 9)]]},
+            {"name": "Ropes", "components": [
+                mesh("box", rope, size=[0.08, 0.08, length], offset=[x, 0.75, 0]) for x in (-1.9, 1.9)]},
+        ]}
+    bridge_spot = spot("BridgeSpot", [4, 0.2, -31.0], "bridge", 0, root + "/Bridge", root,
+                       [("wood", 60), ("stone", 30), ("metal", 10)], "Bridge")
+    return {"objects": [{"name": "Outposts", "children": [train, west, east, bridge_spot, deck]}]}
+
+
 def write(name, doc, comment):
     path = os.path.join(OUT, name)
     with open(path, "w") as f:
@@ -161,3 +200,5 @@ def write(name, doc, comment):
 if __name__ == "__main__":
     write("upgradehouse.json", upgrade_house(),
           "The upgrade house in the centre of the island; written by tools/build_spots.py.")
+    write("outposts.json", outposts(),
+          "The arrow train's, the watchtowers' and the bridge's build spots; written by tools/build_spots.py.")

@@ -25,6 +25,10 @@ MINER_SPOT = "/Workers/StoneFarmSpot"
 HELPER_SPOT = "/Workers/HelperPostSpot"
 MARKET_SPOT = "/GoldExchange/GoldExchangeSpot"
 PAD11 = "/Towers/TowerPad11"
+TRAIN_SPOT = "/Outposts/TrainSpot"
+WEST_SPOT = "/Outposts/WatchtowerWestSpot"
+EAST_SPOT = "/Outposts/WatchtowerEastSpot"
+BRIDGE_SPOT = "/Outposts/BridgeSpot"
 
 
 def count(text, stone, n, cam, reward, reveal=None, hand=False, kind="Count"):
@@ -65,21 +69,26 @@ CHAIN = [
     count("Saw 6 woodblocks at the saw bench", "woodblock", 6, "/Yard/WoodMachine", 6, reveal=HOUSE_SPOT),
     build("Build the upgrade house", "mainBuilding", HOUSE_SPOT, 6),
     buy("Buy a sharper axe at the upgrade house", "axeUpgrade", 2, 8, reveal=LUMBER_SPOT),
-    # The middle: workers, gold, stone and metal.
+    # The middle: workers, gold, stone and metal, the train, the watchtowers and the bridge.
     build("Build the lumberjack house", "farmerWood", LUMBER_SPOT, 8, reveal=HELPER_SPOT),
     build("Build the helper post", "helper", HELPER_SPOT, 8, reveal=MARKET_SPOT),
     build("Build the market stall", "goldExcahnge", MARKET_SPOT, 6),
     sell("Sell 10 wood at the market stall", "wood", 10, "/GoldExchange/Stall", 6),
-    buy("Buy a bigger backpack", "playerPack", 2, 8),
+    buy("Buy a bigger backpack", "playerPack", 2, 8, reveal=TRAIN_SPOT),
+    build("Build the arrow train to tower 11", "train", TRAIN_SPOT, 8),
     count("Mine 10 stone in the quarry", "stone", 10, "/Quarry/Rock4", 6, reveal=FURNACE_SPOT),
     build("Build the furnace", "exchangeStone", FURNACE_SPOT, 8),
     count("Take 5 metal bars from the furnace", "metal", 5, "/Yard/StoneStation", 8),
     tower("Raise tower 11 to level 3", 11, 3, 10),
     buy("Buy a stronger pickaxe", "pickaxeUpgrade", 2, 8, reveal=MINER_SPOT),
-    build("Build the miner house", "farmerStone", MINER_SPOT, 10),
+    build("Build the miner house", "farmerStone", MINER_SPOT, 10, reveal=WEST_SPOT),
     buy("Upgrade the saw bench", "exchangeWood", 2, 8),
+    build("Build the watchtower north-west of tower 11", "childTower1", WEST_SPOT, 10, reveal=EAST_SPOT),
+    build("Build the watchtower north-east of tower 11", "childTower1", EAST_SPOT, 10, reveal=BRIDGE_SPOT),
+    build("Build the bridge to the second island", "bridge", BRIDGE_SPOT, 12),
     tower("Raise tower 11 to level 4", 11, 4, 12),
     buy("Give the lumberjacks bigger bags", "woodFarmer", 2, 10),
+    buy("Upgrade the arrow train", "train", 2, 10),
     buy("Upgrade the arrow workshop", "exchangeArrow", 2, 10),
     tower("Raise tower 11 to its top level", 11, 5, 15),
 ]
