@@ -6,6 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/defence/TowerUpgradeArea.h"
+#include "game/frame/TowerDataSO.h"
 #include "game/frame/GeneralUpgradeDataso.h"
 #include "game/frame/SOShare.h"
 #include "game/gathering/StoneArea.h"
@@ -135,6 +137,15 @@ std::vector<std::string> CheckTaskChain(const std::vector<TaskDataNew>& chain, W
         if (u.upgradeType == UpgradeType::towerUpgrade) {
           if (!u.isTowerUpgrade) problem(i, t, "is a tower upgrade without isTowerUpgrade: no pad would take payment");
           if (!t.taskCamPosition) problem(i, t, "is a tower upgrade without a camera place at its pad");
+          const TowerDataSO* tower = nullptr;
+          for (TowerUpgradeArea* pad : world.FindObjectsOfType<TowerUpgradeArea>(true))
+            if (pad->_towerDataSO && pad->_towerDataSO->towerID == u.towerID) tower = pad->_towerDataSO;
+          // A rise is reported as the new state + 1, so the top state reads as the number of states.
+          if (!tower)
+            problem(i, t, "raises tower " + std::to_string(u.towerID) + ", which has no upgrade pad in the scene");
+          else if (u.requestLevel > static_cast<int>(tower->towerStatesList.size()))
+            problem(i, t, "asks tower " + std::to_string(u.towerID) + " for level " + std::to_string(u.requestLevel) +
+                              "; it has " + std::to_string(tower->towerStatesList.size()) + " states");
           break;
         }
         if (!built.count(ObjectOpenCloseType::mainBuilding))

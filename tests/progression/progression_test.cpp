@@ -13,6 +13,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
 #include "game/Game.h"
+#include "game/defence/TowerUpgradeArea.h"
 #include "game/frame/CollectData.h"
 #include "game/frame/EventManager.h"
 #include "game/frame/GeneralUpgradeDataso.h"
@@ -22,6 +23,7 @@
 #include "game/frame/SaveKeys.h"
 #include "game/frame/Subscriptions.h"
 #include "game/frame/StoneData.h"
+#include "game/frame/TowerDataSO.h"
 #include "game/frame/WeaponDataSO.h"
 #include "game/progression/ChainCheck.h"
 #include "game/progression/HandManager.h"
@@ -594,16 +596,29 @@ TEST_F(ProgressionTest, TheChainCheckFindsSharedLookupKeysAndUnreachableTasks) {
   chain[2] = open(TaskType::C, 2);
   chain.push_back(CountTask(TaskType::D, StoneType::wood, 1, 1, QueryType::KillNPC));
   chain.push_back(CountTask(TaskType::E, StoneType::arrow, 1));
+  // Tower rises: one of a tower without a pad, one past the states of tower 11.
+  for (auto [type, tower, level] : {std::tuple{TaskType::F, 22, 2}, std::tuple{TaskType::G, 11, 9}}) {
+    TaskDataNew t = UpgradeTask(type, UpgradeType::towerUpgrade, level, false);
+    t.upgradeTaskValue.isTowerUpgrade = true;
+    t.upgradeTaskValue.towerID = tower;
+    chain.push_back(t);
+  }
   chain[1].areaIndicator.statue = true;
   chain[1].areaIndicator.connectedArea.reset(nullptr);  // Launch links it to Area0 (the arrow workshop)
   world_->Quit();
   Prefs::DeleteAll();
   Launch(chain);
   Instantiate(db_->TemplateNamed("WoodNode"), Vec3(0), Quat(1, 0, 0, 0));
+  GameObject* pad = world_->CreateObject("Pad11");
+  pad->SetActive(false);
+  pad->AddComponent<TowerUpgradeArea>()->_towerDataSO = db_->Get<TowerDataSO>("TowerDataSO11");
+  for (size_t i = 5; i < 7; ++i) manager_->TaskDataList[i].taskCamPosition.reset(pad->transformPtr());
   issues = CheckTaskChain(manager_->TaskDataList, *world_);
-  ASSERT_EQ(issues.size(), 2u);
+  ASSERT_EQ(issues.size(), 4u);
   EXPECT_NE(issues[0].find("'D': is of kind 'KillNPC'"), std::string::npos) << issues[0];
   EXPECT_NE(issues[1].find("'E': counts 'arrow'"), std::string::npos) << issues[1];
+  EXPECT_NE(issues[2].find("'F': raises tower 22, which has no upgrade pad"), std::string::npos) << issues[2];
+  EXPECT_NE(issues[3].find("'G': asks tower 11 for level 9; it has 5 states"), std::string::npos) << issues[3];
 }
 
 }  // namespace
