@@ -66,8 +66,11 @@ std::vector<std::string> CheckTaskChain(const std::vector<TaskDataNew>& chain, W
   std::set<Area> revealed;           // by the claims so far
   std::set<ObjectOpenCloseType> built;  // by the OpenObj tasks so far
   std::map<std::string, size_t> keys;
-  std::map<UpgradeType, int> lastLevel;
+  std::map<std::pair<UpgradeType, int>, int> lastLevel;  // by upgrade, and by tower for tower rises
   std::map<TaskType, size_t> types;
+  // Any tower's rise completes the first pending tower task, so one tower's tasks end before the next's begin.
+  std::set<int> towersDone;
+  int towerNow = -1;
 
   auto visible = [&](const Area& a) { return !linked.count(a) || revealed.count(a); };
   auto obtainable = [&](StoneType s) {
@@ -129,7 +132,7 @@ std::vector<std::string> CheckTaskChain(const std::vector<TaskDataNew>& chain, W
           problem(i, t, "upgrades nothing");
           break;
         }
-        int& last = lastLevel[u.upgradeType];
+        int& last = lastLevel[{u.upgradeType, u.upgradeType == UpgradeType::towerUpgrade ? u.towerID : 0}];
         if (u.requestLevel <= last)
           problem(i, t, "asks for level " + std::to_string(u.requestLevel) + " of '" + Name(u.upgradeType) +
                             "', not above the earlier task's " + std::to_string(last));
@@ -137,6 +140,13 @@ std::vector<std::string> CheckTaskChain(const std::vector<TaskDataNew>& chain, W
         if (u.upgradeType == UpgradeType::towerUpgrade) {
           if (!u.isTowerUpgrade) problem(i, t, "is a tower upgrade without isTowerUpgrade: no pad would take payment");
           if (!t.taskCamPosition) problem(i, t, "is a tower upgrade without a camera place at its pad");
+          if (u.towerID != towerNow) {
+            if (towersDone.count(u.towerID))
+              problem(i, t, "raises tower " + std::to_string(u.towerID) + " again after tower " + std::to_string(towerNow) +
+                                "'s tasks; a rise of either tower would complete the first pending one");
+            if (towerNow >= 0) towersDone.insert(towerNow);
+            towerNow = u.towerID;
+          }
           const TowerDataSO* tower = nullptr;
           for (TowerUpgradeArea* pad : world.FindObjectsOfType<TowerUpgradeArea>(true))
             if (pad->_towerDataSO && pad->_towerDataSO->towerID == u.towerID) tower = pad->_towerDataSO;

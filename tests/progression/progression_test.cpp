@@ -596,8 +596,9 @@ TEST_F(ProgressionTest, TheChainCheckFindsSharedLookupKeysAndUnreachableTasks) {
   chain[2] = open(TaskType::C, 2);
   chain.push_back(CountTask(TaskType::D, StoneType::wood, 1, 1, QueryType::KillNPC));
   chain.push_back(CountTask(TaskType::E, StoneType::arrow, 1));
-  // Tower rises: one of a tower without a pad, one past the states of tower 11.
-  for (auto [type, tower, level] : {std::tuple{TaskType::F, 22, 2}, std::tuple{TaskType::G, 11, 9}}) {
+  // Tower rises: a sound one, one of a tower without a pad, one back at tower 11 and past its states.
+  for (auto [type, tower, level] :
+       {std::tuple{TaskType::F, 11, 2}, std::tuple{TaskType::G, 22, 2}, std::tuple{TaskType::H, 11, 9}}) {
     TaskDataNew t = UpgradeTask(type, UpgradeType::towerUpgrade, level, false);
     t.upgradeTaskValue.isTowerUpgrade = true;
     t.upgradeTaskValue.towerID = tower;
@@ -612,13 +613,14 @@ TEST_F(ProgressionTest, TheChainCheckFindsSharedLookupKeysAndUnreachableTasks) {
   GameObject* pad = world_->CreateObject("Pad11");
   pad->SetActive(false);
   pad->AddComponent<TowerUpgradeArea>()->_towerDataSO = db_->Get<TowerDataSO>("TowerDataSO11");
-  for (size_t i = 5; i < 7; ++i) manager_->TaskDataList[i].taskCamPosition.reset(pad->transformPtr());
+  for (size_t i = 5; i < 8; ++i) manager_->TaskDataList[i].taskCamPosition.reset(pad->transformPtr());
   issues = CheckTaskChain(manager_->TaskDataList, *world_);
-  ASSERT_EQ(issues.size(), 4u);
+  ASSERT_EQ(issues.size(), 5u);
   EXPECT_NE(issues[0].find("'D': is of kind 'KillNPC'"), std::string::npos) << issues[0];
   EXPECT_NE(issues[1].find("'E': counts 'arrow'"), std::string::npos) << issues[1];
-  EXPECT_NE(issues[2].find("'F': raises tower 22, which has no upgrade pad"), std::string::npos) << issues[2];
-  EXPECT_NE(issues[3].find("'G': asks tower 11 for level 9; it has 5 states"), std::string::npos) << issues[3];
+  EXPECT_NE(issues[2].find("'G': raises tower 22, which has no upgrade pad"), std::string::npos) << issues[2];
+  EXPECT_NE(issues[3].find("'H': raises tower 11 again after tower 22's tasks"), std::string::npos) << issues[3];
+  EXPECT_NE(issues[4].find("'H': asks tower 11 for level 9; it has 5 states"), std::string::npos) << issues[4];
 }
 
 }  // namespace
