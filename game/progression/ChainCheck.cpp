@@ -38,6 +38,11 @@ ObjectOpenCloseType ProducerOf(StoneType s) {
   }
 }
 
+// Amatis, azure and old trees take the third tool level ("Lv 3" on the panel).
+constexpr int kStrongToolLevel = 3;
+bool NeedsStrongTool(StoneType s) { return s == StoneType::amatis || s == StoneType::azure || s == StoneType::oldtree; }
+UpgradeType ToolFor(StoneType s) { return s == StoneType::oldtree ? UpgradeType::axeUpgrade : UpgradeType::pickaxeUpgrade; }
+
 }  // namespace
 
 std::vector<std::string> CheckTaskChain(const std::vector<TaskDataNew>& chain, World& world) {
@@ -105,6 +110,10 @@ std::vector<std::string> CheckTaskChain(const std::vector<TaskDataNew>& chain, W
         else if (!obtainable(c.requestCoinType))
           problem(i, t, std::string("counts '") + Name(c.requestCoinType) +
                             "', which cannot be had yet (no node on the island, or its machine is built by no earlier task)");
+        else if (NeedsStrongTool(c.requestCoinType) && lastLevel[{ToolFor(c.requestCoinType), 0}] < kStrongToolLevel)
+          problem(i, t, std::string("counts '") + Name(c.requestCoinType) + "', which only a level " +
+                            std::to_string(kStrongToolLevel) + " " + Name(ToolFor(c.requestCoinType)) +
+                            " digs, and no earlier task buys it");
         break;
       }
       case QueryType::OpenObj: {

@@ -604,23 +604,27 @@ TEST_F(ProgressionTest, TheChainCheckFindsSharedLookupKeysAndUnreachableTasks) {
     t.upgradeTaskValue.towerID = tower;
     chain.push_back(t);
   }
+  chain.push_back(CountTask(TaskType::I, StoneType::amatis, 1));  // no earlier task buys the third pickaxe
   chain[1].areaIndicator.statue = true;
   chain[1].areaIndicator.connectedArea.reset(nullptr);  // Launch links it to Area0 (the arrow workshop)
   world_->Quit();
   Prefs::DeleteAll();
   Launch(chain);
   Instantiate(db_->TemplateNamed("WoodNode"), Vec3(0), Quat(1, 0, 0, 0));
+  Instantiate(db_->TemplateNamed("AmatisNode"), Vec3(8, 0, 0), Quat(1, 0, 0, 0));
   GameObject* pad = world_->CreateObject("Pad11");
   pad->SetActive(false);
   pad->AddComponent<TowerUpgradeArea>()->_towerDataSO = db_->Get<TowerDataSO>("TowerDataSO11");
   for (size_t i = 5; i < 8; ++i) manager_->TaskDataList[i].taskCamPosition.reset(pad->transformPtr());
   issues = CheckTaskChain(manager_->TaskDataList, *world_);
-  ASSERT_EQ(issues.size(), 5u);
+  ASSERT_EQ(issues.size(), 6u);
   EXPECT_NE(issues[0].find("'D': is of kind 'KillNPC'"), std::string::npos) << issues[0];
   EXPECT_NE(issues[1].find("'E': counts 'arrow'"), std::string::npos) << issues[1];
   EXPECT_NE(issues[2].find("'G': raises tower 22, which has no upgrade pad"), std::string::npos) << issues[2];
   EXPECT_NE(issues[3].find("'H': raises tower 11 again after tower 22's tasks"), std::string::npos) << issues[3];
   EXPECT_NE(issues[4].find("'H': asks tower 11 for level 9; it has 5 states"), std::string::npos) << issues[4];
+  EXPECT_NE(issues[5].find("'I': counts 'amatis', which only a level 3 pickaxeUpgrade digs"), std::string::npos)
+      << issues[5];
 }
 
 }  // namespace
