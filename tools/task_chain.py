@@ -12,7 +12,8 @@ SCENE = os.path.join(HERE, "..", "data", "scenes", "MainScene", "progression.jso
 
 # Task types in the order the chain hands them out (each task has its own).
 TYPES = ["A", "B", "C", "D", "E", "F", "G", "H", "Q", "W", "R", "T", "Y", "U", "O", "P", "L", "V", "N", "M",
-         "X", "Z", "K", "I", "S", "J", "QQ", "WW", "EE", "RR", "TT", "YY", "UU", "II", "OO", "PP", "AA"]
+         "X", "Z", "K", "I", "S", "J", "QQ", "WW", "EE", "RR", "TT", "YY", "UU", "II", "OO", "PP", "AA", "SS",
+         "DD", "FF", "GG", "HH", "JJ", "KK", "LL"]
 
 # Places the chain points at.
 WORKSHOP_SPOT = "/Yard/ArrowWorkshopSpot"
@@ -29,6 +30,10 @@ TRAIN_SPOT = "/Outposts/TrainSpot"
 WEST_SPOT = "/Outposts/WatchtowerWestSpot"
 EAST_SPOT = "/Outposts/WatchtowerEastSpot"
 BRIDGE_SPOT = "/Outposts/BridgeSpot"
+LEVEL_END_SPOT = "/Levels/Level0/LevelEndSpot"
+TOWER22_SPOT = "/Levels/Level1/Tower22Spot"
+PAD22 = "/Levels/Level1/Tower22Site/TowerPad22"
+WORKSHOP2_SPOT = "/Levels/Level1/Workshop2Spot"
 
 
 def count(text, stone, n, cam, reward, reveal=None, hand=False, kind="Count"):
@@ -91,6 +96,14 @@ CHAIN = [
     buy("Upgrade the arrow train", "train", 2, 10),
     buy("Upgrade the arrow workshop", "exchangeArrow", 2, 10),
     tower("Raise tower 11 to its top level", 11, 5, 15),
+    # The level end beside tower 11 shows once the tower stands at its top; past it, the second island.
+    build("Open the gate beside tower 11: on to the second island", "levelEndZone", LEVEL_END_SPOT, 15),
+    build("Raise tower 22 on the second island", "openSecondTower", TOWER22_SPOT, 12, reveal=WORKSHOP2_SPOT),
+    build("Build the second island's arrow workshop", "exchangeArrow2", WORKSHOP2_SPOT, 10),
+    tower("Raise tower 22: pay its pad", 22, 2, 12, pad=PAD22),
+    buy("Buy a level 3 pickaxe", "pickaxeUpgrade", 3, 10),
+    count("Mine 5 azure on the second island", "azure", 5, "/Levels/Level1/SecondIslandGroves/Azure2", 12),
+    tower("Raise tower 22 to its top level", 22, 3, 20, pad=PAD22),
 ]
 
 
