@@ -123,7 +123,10 @@ void ArrowCreatorArea::Awake() {
 void ArrowCreatorArea::OnEnable() {
   subs_.Add(EventManager::OnExchangeUpgradeAction, this, &ArrowCreatorArea::ExchangeUpgradeAction);
   // Loops stop while the workshop is hidden; they start again when it shows.
-  StartSequence(Production());
+  // One production loop at a time: a built workshop is shown by its build spot while the scene
+  // loads, and then hears OnEnable a second time from the load itself.
+  StopSequence(production_);
+  production_ = StartSequence(Production());
   std::vector<int> ids;
   std::swap(ids, registeredTrains_);
   for (int id : ids) StartTrainLoops(id);

@@ -135,6 +135,7 @@ class ArrowCreatorArea : public Behaviour {
   Subscriptions subs_;
   ObjectRef<Collider> _dropCol;
   std::vector<int> registeredTrains_;
+  SequenceHandle production_;
 };
 
 }  // namespace tw::game
