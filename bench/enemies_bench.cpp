@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "app/Session.h"
+#include "bench/BenchIsland.h"
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -17,18 +17,10 @@
 // without enemies, divided by N.
 static void BM_FrameWithEnemies(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  tw::app::Options o;
-  char dir[] = "/tmp/timberwatch-bench-XXXXXX";
-  o.saveDir = mkdtemp(dir);
-  o.headless = true;
-  tw::app::Session s(o);
+  tw::app::Session s(tw::bench::FreshHeadlessOptions());
   s.Start("MainScene");
   tw::World& w = s.world();
   w.Advance(0.5);
-  static tw::game::NPCData stats;
-  stats.healthValue = 1e9f;
-  stats.damageValue = 0;
-  stats.walkSpeed = 3;
   tw::GameObject* player = w.FindWithTag("Player");
   tw::GameObject* target = w.CreateObject("BenchTarget");
   target->transform().SetPosition(tw::Vec3(38, 0.2f, 0));
@@ -37,12 +29,7 @@ static void BM_FrameWithEnemies(benchmark::State& state) {
     // Eight near the player (they chase and fight), the rest in rows across the south half.
     tw::Vec3 at = i < 8 ? player->transform().position() + tw::Vec3(2 + (i % 4), 0, -3 + 2 * (i / 4))
                         : tw::Vec3(-38 + 3.0f * ((i - 8) % 10), 0.2f, -25 + 5.0f * ((i - 8) / 10));
-    tw::GameObject* g = tw::Instantiate(tw::ContentDB::Current()->TemplateNamed("Enemy"), at, tw::Quat(1, 0, 0, 0));
-    auto* c = g->GetComponent<tw::game::NPCController>();
-    c->_npcDataSO = &stats;
-    c->targetTowerID = 11;
-    c->_targetTower.reset(&target->transform());
-    npcs.push_back(c);
+    npcs.push_back(tw::bench::SpawnBenchEnemy(at, target->transform()));
   }
   w.Advance(1.0);
   size_t k = 0;

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "app/Session.h"
+#include "bench/BenchIsland.h"
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -18,27 +18,15 @@
 // of them make up the numbers. The workers' share is the difference of the two.
 static void BM_FrameWithWorkers(benchmark::State& state) {
   const bool workers = state.range(0) != 0;
-  tw::app::Options o;
-  char dir[] = "/tmp/timberwatch-bench-XXXXXX";
-  o.saveDir = mkdtemp(dir);
-  o.headless = true;
-  tw::app::Session s(o);
+  tw::app::Session s(tw::bench::FreshHeadlessOptions());
   s.Start("MainScene");
   tw::World& w = s.world();
   w.Advance(0.5);
-  static tw::game::NPCData stats;
-  stats.healthValue = 1e9f;
-  stats.damageValue = 0;
-  stats.walkSpeed = 3;
   tw::GameObject* target = w.CreateObject("BenchTarget");
   target->transform().SetPosition(tw::Vec3(38, 0.2f, 0));
   for (int i = 0; i < 60; ++i) {
     tw::Vec3 at(-38 + 3.0f * (i % 10), 0.2f, -25 + 5.0f * (i / 10));
-    tw::GameObject* g = tw::Instantiate(tw::ContentDB::Current()->TemplateNamed("Enemy"), at, tw::Quat(1, 0, 0, 0));
-    auto* c = g->GetComponent<tw::game::NPCController>();
-    c->_npcDataSO = &stats;
-    c->targetTowerID = 11;
-    c->_targetTower.reset(&target->transform());
+    tw::bench::SpawnBenchEnemy(at, target->transform());
   }
   if (workers) {
     using tw::game::ObjectOpenCloseType;
