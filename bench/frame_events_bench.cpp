@@ -19,9 +19,9 @@ struct Counter {
 
 static void BM_Raise(benchmark::State& state) {
   std::vector<Counter> listeners(static_cast<size_t>(state.range(0)));
-  for (auto& l : listeners) EventManager::OnAddCoinAction.Subscribe(&l, &Counter::AddCoinAction);
+  for (auto& l : listeners) EventManager::OnAddCoinAction.Subscribe<&Counter::AddCoinAction>(&l);
   for (auto _ : state) EventManager::AddCoinAction(StoneType::wood, 1);
-  for (auto& l : listeners) EventManager::OnAddCoinAction.Unsubscribe(&l, &Counter::AddCoinAction);
+  for (auto& l : listeners) EventManager::OnAddCoinAction.Unsubscribe<&Counter::AddCoinAction>(&l);
   benchmark::DoNotOptimize(listeners[0].total);
 }
 BENCHMARK(BM_Raise)->Arg(1)->Arg(4)->Arg(16);

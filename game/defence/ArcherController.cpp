@@ -44,8 +44,8 @@ void ArcherController::Awake() {
 }
 
 void ArcherController::OnEnable() {
-  subs_.Add(EventManager::OnTowerZoneTriggeredAction, this, &ArcherController::TowerZoneTriggeredAction);
-  subs_.Add(EventManager::OnRemoveFromListAction, this, &ArcherController::RemoveFromListAction);
+  subs_.Add<&ArcherController::TowerZoneTriggeredAction>(EventManager::OnTowerZoneTriggeredAction, this);
+  subs_.Add<&ArcherController::RemoveFromListAction>(EventManager::OnRemoveFromListAction, this);
   // Sequences stop with the archer; on duty again, it polls for arrows again.
   StartSequence(ArrowWait());
 }

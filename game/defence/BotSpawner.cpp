@@ -49,8 +49,8 @@ void BotSpawner::Awake() {
 }
 
 void BotSpawner::OnEnable() {
-  subs_.Add(EventManager::OnBotLevelStatsSetAction, this, &BotSpawner::BotLevelStatsSetAction);
-  subs_.Add(EventManager::OnLevelRestartAction, this, &BotSpawner::LevelRestartAction);
+  subs_.Add<&BotSpawner::BotLevelStatsSetAction>(EventManager::OnBotLevelStatsSetAction, this);
+  subs_.Add<&BotSpawner::LevelRestartAction>(EventManager::OnLevelRestartAction, this);
   // A spawner shown again (its level came back) picks its loop up again.
   if (looping_) StartSequence(SpawnLoop());
 }

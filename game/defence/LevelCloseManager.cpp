@@ -36,7 +36,7 @@ void LevelCloseManager::Awake() {
 }
 
 void LevelCloseManager::OnEnable() {
-  subs_.Add(EventManager::OnTowerTransitionAction, this, &LevelCloseManager::TowerTransitionAction);
+  subs_.Add<&LevelCloseManager::TowerTransitionAction>(EventManager::OnTowerTransitionAction, this);
 }
 
 void LevelCloseManager::OnDisable() { subs_.Clear(); }

@@ -54,8 +54,8 @@ void NPCController::Awake() {
 }
 
 void NPCController::OnEnable() {
-  subs_.Add(EventManager::OnTowerTransitionAction, this, &NPCController::TowerTransitionAction);
-  subs_.Add(EventManager::OnLevelRestartAction, this, &NPCController::LevelRestartAction);
+  subs_.Add<&NPCController::TowerTransitionAction>(EventManager::OnTowerTransitionAction, this);
+  subs_.Add<&NPCController::LevelRestartAction>(EventManager::OnLevelRestartAction, this);
 }
 
 void NPCController::OnDisable() { subs_.Clear(); }

@@ -26,7 +26,7 @@ void NPCHealthManager::Reflect(Fields& f) {
 }
 
 void NPCHealthManager::OnEnable() {
-  subs_.Add(EventManager::OnTakeDamageNPCAction, this, &NPCHealthManager::TakeDamageNPCAction);
+  subs_.Add<&NPCHealthManager::TakeDamageNPCAction>(EventManager::OnTakeDamageNPCAction, this);
 }
 
 void NPCHealthManager::OnDisable() { subs_.Clear(); }

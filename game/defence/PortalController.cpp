@@ -40,7 +40,7 @@ void PortalController::Awake() {
   ShowGlow();
 }
 
-void PortalController::OnEnable() { subs_.Add(EventManager::OnPortalAction, this, &PortalController::PortalOpenAction); }
+void PortalController::OnEnable() { subs_.Add<&PortalController::PortalOpenAction>(EventManager::OnPortalAction, this); }
 
 void PortalController::OnDisable() { subs_.Clear(); }
 

@@ -74,9 +74,9 @@ void TowerController::Awake() {
 }
 
 void TowerController::OnEnable() {
-  subs_.Add(EventManager::OnTowerUpgradeAction, this, &TowerController::TowerUpgradeAction);
-  subs_.Add(EventManager::OnTowerStateDownAction, this, &TowerController::TowerStateDownAction);
-  subs_.Add(EventManager::OnRemoveFromListAction, this, &TowerController::RemoveFromListAction);
+  subs_.Add<&TowerController::TowerUpgradeAction>(EventManager::OnTowerUpgradeAction, this);
+  subs_.Add<&TowerController::TowerStateDownAction>(EventManager::OnTowerStateDownAction, this);
+  subs_.Add<&TowerController::RemoveFromListAction>(EventManager::OnRemoveFromListAction, this);
 }
 
 void TowerController::OnDisable() { subs_.Clear(); }

@@ -27,10 +27,10 @@ void TowerHealthManager::Awake() {
 }
 
 void TowerHealthManager::OnEnable() {
-  subs_.Add(EventManager::OnTowerTakeTheDamageAction, this, &TowerHealthManager::TowerTakeTheDamageAction);
-  subs_.Add(EventManager::OnTowerStateDownAction, this, &TowerHealthManager::TowerStateDownAction);
-  subs_.Add(EventManager::OnTowerUpgradeAction, this, &TowerHealthManager::TowerUpgradeAction);
-  subs_.Add(EventManager::OnResetTheTowerAction, this, &TowerHealthManager::ResetTheTowerAction);
+  subs_.Add<&TowerHealthManager::TowerTakeTheDamageAction>(EventManager::OnTowerTakeTheDamageAction, this);
+  subs_.Add<&TowerHealthManager::TowerStateDownAction>(EventManager::OnTowerStateDownAction, this);
+  subs_.Add<&TowerHealthManager::TowerUpgradeAction>(EventManager::OnTowerUpgradeAction, this);
+  subs_.Add<&TowerHealthManager::ResetTheTowerAction>(EventManager::OnResetTheTowerAction, this);
 }
 
 void TowerHealthManager::OnDisable() {

@@ -99,8 +99,8 @@ void TowerUpgradeArea::Awake() {
 }
 
 void TowerUpgradeArea::OnEnable() {
-  subs_.Add(EventManager::OnTowerUpgradeSetAction, this, &TowerUpgradeArea::TowerUpgradeSetAction);
-  subs_.Add(EventManager::OnTowerUpgradeStatueAction, this, &TowerUpgradeArea::TowerUpgradeStatueAction);
+  subs_.Add<&TowerUpgradeArea::TowerUpgradeSetAction>(EventManager::OnTowerUpgradeSetAction, this);
+  subs_.Add<&TowerUpgradeArea::TowerUpgradeStatueAction>(EventManager::OnTowerUpgradeStatueAction, this);
 }
 
 void TowerUpgradeArea::OnDisable() { subs_.Clear(); }

@@ -18,8 +18,8 @@ using Tags = Constants::Tags;
 void TowerZone::Reflect(Fields& f) { f("_towerID", _towerID)("_enemyListSO", _enemyListSO)("_mainDataSO", _mainDataSO); }
 
 void TowerZone::OnEnable() {
-  subs_.Add(EventManager::OnLevelRestartAction, this, &TowerZone::LevelRestartAction);
-  subs_.Add(EventManager::OnRemoveFromListAction, this, &TowerZone::RemoveFromListAction);
+  subs_.Add<&TowerZone::LevelRestartAction>(EventManager::OnLevelRestartAction, this);
+  subs_.Add<&TowerZone::RemoveFromListAction>(EventManager::OnRemoveFromListAction, this);
 }
 
 void TowerZone::OnDisable() { subs_.Clear(); }

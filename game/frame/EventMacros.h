@@ -5,8 +5,9 @@
 //   #define MY_EVENTS(X) X(AddCoin, OnAddCoinAction, AddCoinAction, StoneType, stoneType, int, value)
 //
 // TW_EVENT_DECLARE makes `using AddCoin = Event<StoneType, int>;`, `static AddCoin OnAddCoinAction;`
-// and `static void AddCoinAction(StoneType stoneType, int value);` inside the class;
-// TW_EVENT_DEFINE(Class, ...) defines the member, named after its raise method, and the raise.
+// and `static void AddCoinAction(StoneType stoneType, int value)` inside the class, the raise
+// written inline so that raising costs no call of its own;
+// TW_EVENT_DEFINE(Class, ...) defines the member, named after its raise method.
 
 #define TW_EV_CAT_(a, b) a##b
 #define TW_EV_CAT(a, b) TW_EV_CAT_(a, b)
@@ -41,8 +42,6 @@
 #define TW_EVENT_DECLARE(Type, Member, RaiseMethod, ...) \
   using Type = Event<TW_EV_TYPES(__VA_ARGS__)>;          \
   static Type Member;                                    \
-  static void RaiseMethod(TW_EV_PARAMS(__VA_ARGS__));
+  static void RaiseMethod(TW_EV_PARAMS(__VA_ARGS__)) { Member.Raise(TW_EV_ARGS(__VA_ARGS__)); }
 
-#define TW_EVENT_DEFINE(Class, Type, Member, RaiseMethod, ...)  \
-  constinit Class::Type Class::Member{#RaiseMethod};           \
-  void Class::RaiseMethod(TW_EV_PARAMS(__VA_ARGS__)) { Member.Raise(TW_EV_ARGS(__VA_ARGS__)); }
+#define TW_EVENT_DEFINE(Class, Type, Member, RaiseMethod, ...) constinit Class::Type Class::Member{#RaiseMethod};

@@ -3,7 +3,7 @@
 // of holding each other and subscribe their handlers through a Subscriptions list (OnEnable adds,
 // OnDisable clears). Handlers are named after the event they serve (`CoinAddManager::AddCoinAction`).
 //
-//   subs_.Add(EventManager::OnAddCoinAction, this, &CoinAddManager::AddCoinAction);
+//   subs_.Add<&CoinAddManager::AddCoinAction>(EventManager::OnAddCoinAction, this);
 //   EventManager::AddCoinAction(StoneType::wood, 1);
 //
 // Each event is one line of TW_HUB_EVENTS: its type, its member, its raise method and the raise

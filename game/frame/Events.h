@@ -8,6 +8,10 @@
 // Raises, subscriptions and handlers all run on the main thread, so a raise takes no lock: it
 // loads the list pointer and holds the list by a plain (non-atomic) count while it walks it; a
 // swap that retires the list frees it only once the last raise walking it lets go.
+//
+// `Subscribe<&T::Method>(target)` names the method at compile time: each handler is then one
+// indirect call into a thunk the method is inlined into, as cheap as calling a std::function.
+// `Subscribe(target, &T::Method)` goes through the member pointer (a second indirect call).
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -22,8 +26,17 @@
 
 namespace tw::game {
 
+namespace event_detail {
+template <class M> struct MethodOf {};
+template <class C, class... A> struct MethodOf<void (C::*)(A...)> {
+  using Class = C;
+};
+}  // namespace event_detail
+
 template <class... Args>
 class Event {
+  template <auto Method> using MethodClass = typename event_detail::MethodOf<decltype(Method)>::Class;
+
  public:
   // `name` is what raise counts are kept under (the raise method's name); a static string.
   constexpr explicit Event(const char* name) : name_(name) {}
@@ -31,6 +44,12 @@ class Event {
   Event& operator=(const Event&) = delete;
   ~Event() { Release(list_.load(std::memory_order_relaxed)); }
 
+  template <auto Method> void Subscribe(MethodClass<Method>* target) {
+    if (target) Add(MakeFixed<Method>(target, true));
+  }
+  template <auto Method> void Unsubscribe(MethodClass<Method>* target) {
+    if (target) Remove(MakeFixed<Method>(target, false));
+  }
   template <class T> void Subscribe(T* target, void (T::*method)(Args...)) {
     if (target && method) Add(Make(target, method, true));
   }
@@ -46,7 +65,8 @@ class Event {
   }
 
   void Raise(Args... args) const {
-    if (!count_) count_ = EventStats::Slot(name_);
+    if (!count_) [[unlikely]]
+      FindCount();
     ++*count_;
     List* l = list_.load(std::memory_order_acquire);
     if (!l) return;
@@ -66,12 +86,13 @@ class Event {
 
  private:
   static constexpr size_t kMethodBytes = 2 * sizeof(void*);
+  // What a raise reads comes first; the rest identifies the handler when unsubscribing.
   struct Handler {
+    void (*call)(const Handler&, Args...) = nullptr;
     void* target = nullptr;
+    std::shared_ptr<LifeToken> life;  // set when the target is a scene object or component
     const std::type_info* type = nullptr;
     alignas(void*) unsigned char method[kMethodBytes] = {};
-    void (*call)(const Handler&, Args...) = nullptr;
-    std::shared_ptr<LifeToken> life;  // set when the target is a scene object or component
 
     bool Same(const Handler& o) const {
       return target == o.target && *type == *o.type && std::memcmp(method, o.method, kMethodBytes) == 0;
@@ -84,20 +105,32 @@ class Event {
   };
 
   // The target is only looked at when subscribing: an unsubscribe may name a target that is gone.
-  template <class T> static Handler Make(T* target, void (T::*method)(Args...), bool subscribing) {
+  // Both kinds of handler are identified alike, so either way of subscribing undoes the other.
+  template <class T> static Handler Identify(T* target, void (T::*method)(Args...), bool subscribing) {
     using M = void (T::*)(Args...);
     static_assert(sizeof(M) <= kMethodBytes);
     Handler h;
     h.target = target;
     h.type = &typeid(T);
     std::memcpy(h.method, &method, sizeof(M));
+    if constexpr (std::is_base_of_v<Object, T>)
+      if (subscribing) h.life = static_cast<const Object*>(target)->life();
+    return h;
+  }
+  template <class T> static Handler Make(T* target, void (T::*method)(Args...), bool subscribing) {
+    using M = void (T::*)(Args...);
+    Handler h = Identify(target, method, subscribing);
     h.call = [](const Handler& self, Args... args) {
       M m;
       std::memcpy(&m, self.method, sizeof(M));
       (static_cast<T*>(self.target)->*m)(args...);
     };
-    if constexpr (std::is_base_of_v<Object, T>)
-      if (subscribing) h.life = static_cast<const Object*>(target)->life();
+    return h;
+  }
+  template <auto Method> static Handler MakeFixed(MethodClass<Method>* target, bool subscribing) {
+    using T = MethodClass<Method>;
+    Handler h = Identify<T>(target, Method, subscribing);
+    h.call = [](const Handler& self, Args... args) { (static_cast<T*>(self.target)->*Method)(args...); };
     return h;
   }
   static Handler MakeFree(void (*fn)(Args...)) {
@@ -113,6 +146,8 @@ class Event {
     return h;
   }
 
+  // Out of line: the first raise of an event finds its counter once.
+  [[gnu::noinline, gnu::cold]] void FindCount() const { count_ = EventStats::Slot(name_); }
   static bool Dead(const Handler& h) { return h.life && !h.life->object; }
   static void Release(const List* l) {
     if (l && --l->holds == 0) delete l;

@@ -61,9 +61,9 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::OnEnable() {
-  subs_.Add(EventManager::OnTowerTransitionAction, this, &LevelManager::TowerTransitionAction);
-  subs_.Add(EventManager::OnTowerUpgradeAction, this, &LevelManager::TowerUpgradeAction);
-  subs_.Add(EventManager::OnBuildSomthingAction, this, &LevelManager::BuildSomthingAction);
+  subs_.Add<&LevelManager::TowerTransitionAction>(EventManager::OnTowerTransitionAction, this);
+  subs_.Add<&LevelManager::TowerUpgradeAction>(EventManager::OnTowerUpgradeAction, this);
+  subs_.Add<&LevelManager::BuildSomthingAction>(EventManager::OnBuildSomthingAction, this);
 }
 
 void LevelManager::OnDisable() { subs_.Clear(); }

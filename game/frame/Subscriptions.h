@@ -3,9 +3,11 @@
 // it, Clear (called from OnDisable) releases them all, and the destructor releases what is left.
 //
 //   void Foo::OnEnable() {
-//     subs_.Add(EventManager::OnAddCoinAction, this, &Foo::AddCoinAction);
+//     subs_.Add<&Foo::AddCoinAction>(EventManager::OnAddCoinAction, this);
 //   }
 //   void Foo::OnDisable() { subs_.Clear(); }
+//
+// The method is a template argument so that the event calls it without a member pointer.
 #include <functional>
 #include <vector>
 
@@ -20,10 +22,10 @@ class Subscriptions {
   Subscriptions& operator=(const Subscriptions&) = delete;
   ~Subscriptions() { Clear(); }
 
-  template <class T, class... Args>
-  void Add(Event<Args...>& event, T* target, void (T::*method)(Args...)) {
-    event.Subscribe(target, method);
-    undo_.push_back([&event, target, method] { event.Unsubscribe(target, method); });
+  template <auto Method, class T, class... Args>
+  void Add(Event<Args...>& event, T* target) {
+    event.template Subscribe<Method>(target);
+    undo_.push_back([&event, target] { event.template Unsubscribe<Method>(target); });
   }
   template <class... Args>
   void Add(Event<Args...>& event, void (*fn)(Args...)) {

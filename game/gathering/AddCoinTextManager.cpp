@@ -27,7 +27,7 @@ void AddCoinTextManager::Awake() {
     if (SOShare* s = SOShare::Find()) _stoneDataSO = s->mainStoneData;
 }
 
-void AddCoinTextManager::OnEnable() { subs_.Add(EventManager::OnAddCoinAction, this, &AddCoinTextManager::AddCoinAction); }
+void AddCoinTextManager::OnEnable() { subs_.Add<&AddCoinTextManager::AddCoinAction>(EventManager::OnAddCoinAction, this); }
 void AddCoinTextManager::OnDisable() { subs_.Clear(); }
 
 void AddCoinTextManager::AddCoinAction(StoneType stoneType, int addCoinValue) {

@@ -77,9 +77,9 @@ void CoinAddManager::Awake() {
 }
 
 void CoinAddManager::OnEnable() {
-  subs_.Add(EventManager::OnAddCoinAction, this, &CoinAddManager::AddCoinAction);
-  subs_.Add(EventManager::OnMoneyDropAction, this, &CoinAddManager::MoneyDropAction);
-  subs_.Add(EventManager::OnTowerTransitionAction, this, &CoinAddManager::TowerTransitionAction);
+  subs_.Add<&CoinAddManager::AddCoinAction>(EventManager::OnAddCoinAction, this);
+  subs_.Add<&CoinAddManager::MoneyDropAction>(EventManager::OnMoneyDropAction, this);
+  subs_.Add<&CoinAddManager::TowerTransitionAction>(EventManager::OnTowerTransitionAction, this);
 }
 
 void CoinAddManager::OnDisable() { subs_.Clear(); }

@@ -39,8 +39,8 @@ void DeadCoinSpawner::Awake() {
 }
 
 void DeadCoinSpawner::OnEnable() {
-  subs_.Add(EventManager::OnNPCDeadCoinSpawnAction, this, &DeadCoinSpawner::NPCDeadCoinSpawnAction);
-  subs_.Add(EventManager::OnRemoveGoldFromListAction, this, &DeadCoinSpawner::RemoveGoldFromListAction);
+  subs_.Add<&DeadCoinSpawner::NPCDeadCoinSpawnAction>(EventManager::OnNPCDeadCoinSpawnAction, this);
+  subs_.Add<&DeadCoinSpawner::RemoveGoldFromListAction>(EventManager::OnRemoveGoldFromListAction, this);
 }
 
 void DeadCoinSpawner::OnDisable() { subs_.Clear(); }

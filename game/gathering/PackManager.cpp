@@ -80,8 +80,8 @@ void PackManager::TakeAssets() {
 }
 
 void PackManager::OnEnable() {
-  subs_.Add(EventManager::OnAddCoinAction, this, &PackManager::AddCoinAction);
-  subs_.Add(EventManager::OnMoneyDropAction, this, &PackManager::MoneyDropAction);
+  subs_.Add<&PackManager::AddCoinAction>(EventManager::OnAddCoinAction, this);
+  subs_.Add<&PackManager::MoneyDropAction>(EventManager::OnMoneyDropAction, this);
 }
 
 void PackManager::OnDisable() { subs_.Clear(); }

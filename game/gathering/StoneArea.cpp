@@ -88,9 +88,9 @@ void StoneArea::Awake() {
 }
 
 void StoneArea::OnEnable() {
-  subs_.Add(EventManager::OnDestroyStoneAction, this, &StoneArea::DestroyStoneAction);
-  subs_.Add(EventManager::OnWeaponDataReturnAction, this, &StoneArea::WeaponDataReturnAction);
-  subs_.Add(EventManager::OnResetStatueAction, this, &StoneArea::ResetStatueAction);
+  subs_.Add<&StoneArea::DestroyStoneAction>(EventManager::OnDestroyStoneAction, this);
+  subs_.Add<&StoneArea::WeaponDataReturnAction>(EventManager::OnWeaponDataReturnAction, this);
+  subs_.Add<&StoneArea::ResetStatueAction>(EventManager::OnResetStatueAction, this);
 }
 
 void StoneArea::OnDisable() {

@@ -20,9 +20,9 @@ void GamePlayView::Awake() {
 }
 
 void GamePlayView::OnEnable() {
-  subs_.Add(EventManager::OnPlayActionTriggered, this, &GamePlayView::PlayAction);
-  subs_.Add(EventManager::OnLevelFailAction, this, &GamePlayView::LevelFailAction);
-  subs_.Add(EventManager::OnLevelEndAction, this, &GamePlayView::LevelEndAction);
+  subs_.Add<&GamePlayView::PlayAction>(EventManager::OnPlayActionTriggered, this);
+  subs_.Add<&GamePlayView::LevelFailAction>(EventManager::OnLevelFailAction, this);
+  subs_.Add<&GamePlayView::LevelEndAction>(EventManager::OnLevelEndAction, this);
 }
 
 void GamePlayView::OnDisable() { subs_.Clear(); }

@@ -19,7 +19,7 @@ void PlayerCollider::Start() {
     if (SOShare* so = SOShare::Find()) _mainData = so->mainDataSO;
 }
 
-void PlayerCollider::OnEnable() { subs_.Add(EventManager::OnPlayerSwimmAction, this, &PlayerCollider::PlayerSwimmAction); }
+void PlayerCollider::OnEnable() { subs_.Add<&PlayerCollider::PlayerSwimmAction>(EventManager::OnPlayerSwimmAction, this); }
 void PlayerCollider::OnDisable() { subs_.Clear(); }
 
 void PlayerCollider::PlayerSwimmAction(bool statue, Transform*) { _canTrigger = statue; }

@@ -67,16 +67,16 @@ void PlayerMovement::Awake() {
 }
 
 void PlayerMovement::OnEnable() {
-  subs_.Add(EventManager::onInputChange, this, &PlayerMovement::SetPlayerInput);
-  subs_.Add(EventManager::OnPlayerMovementAction, this, &PlayerMovement::PlayerMovementAction);
-  subs_.Add(EventManager::OnPlayActionTriggered, this, &PlayerMovement::PlayAction);
-  subs_.Add(EventManager::OnLevelEndAction, this, &PlayerMovement::LevelEndAction);
-  subs_.Add(CustomeViewActions::OnCustomeViewAction, this, &PlayerMovement::CustomeViewAction);
-  subs_.Add(EventManager::OnDiggingAction, this, &PlayerMovement::DiggingAction);
-  subs_.Add(EventManager::OnWeaponDataSetAction, this, &PlayerMovement::WeaponDataSetAction);
-  subs_.Add(EventManager::OnWeaponUpgradeDataSetAction, this, &PlayerMovement::WeaponUpgradeDataSetAction);
-  subs_.Add(EventManager::OnLevelRestartAction, this, &PlayerMovement::LevelRestartAction);
-  subs_.Add(EventManager::OnSetThePlayerStartPosAction, this, &PlayerMovement::SetThePlayerStartPosAction);
+  subs_.Add<&PlayerMovement::SetPlayerInput>(EventManager::onInputChange, this);
+  subs_.Add<&PlayerMovement::PlayerMovementAction>(EventManager::OnPlayerMovementAction, this);
+  subs_.Add<&PlayerMovement::PlayAction>(EventManager::OnPlayActionTriggered, this);
+  subs_.Add<&PlayerMovement::LevelEndAction>(EventManager::OnLevelEndAction, this);
+  subs_.Add<&PlayerMovement::CustomeViewAction>(CustomeViewActions::OnCustomeViewAction, this);
+  subs_.Add<&PlayerMovement::DiggingAction>(EventManager::OnDiggingAction, this);
+  subs_.Add<&PlayerMovement::WeaponDataSetAction>(EventManager::OnWeaponDataSetAction, this);
+  subs_.Add<&PlayerMovement::WeaponUpgradeDataSetAction>(EventManager::OnWeaponUpgradeDataSetAction, this);
+  subs_.Add<&PlayerMovement::LevelRestartAction>(EventManager::OnLevelRestartAction, this);
+  subs_.Add<&PlayerMovement::SetThePlayerStartPosAction>(EventManager::OnSetThePlayerStartPosAction, this);
 }
 
 void PlayerMovement::OnDisable() { subs_.Clear(); }

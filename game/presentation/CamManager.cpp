@@ -21,8 +21,8 @@ void CamManager::Awake() {
 }
 
 void CamManager::OnEnable() {
-  subs_.Add(EventManager::OnTaskCameraAction, this, &CamManager::TaskCameraAction);
-  subs_.Add(EventManager::OnShowAreaCamAction, this, &CamManager::ShowAreaCamAction);
+  subs_.Add<&CamManager::TaskCameraAction>(EventManager::OnTaskCameraAction, this);
+  subs_.Add<&CamManager::ShowAreaCamAction>(EventManager::OnShowAreaCamAction, this);
 }
 void CamManager::OnDisable() { subs_.Clear(); }
 

@@ -57,15 +57,15 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnEnable() {
-  subs_.Add(EventManager::OnBuildSomthingAction, this, &GameManager::BuildSomthingAction);
-  subs_.Add(EventManager::OnTowerTransitionAction, this, &GameManager::TowerTransitionAction);
-  subs_.Add(EventManager::OnSoundAndVibrationActions, this, &GameManager::SoundAndVibrationActions);
-  subs_.Add(EventManager::OnCantDiggingUIAction, this, &GameManager::CantDiggingUIAction);
-  subs_.Add(EventManager::OnVibrationPlayAction, this, &GameManager::VibrationPlayAction);
-  subs_.Add(EventManager::OnAllUITriggerActions, this, &GameManager::AllUITriggerActions);
-  subs_.Add(EventManager::OnLevelRestartAction, this, &GameManager::LevelRestartAction);
-  subs_.Add(EventManager::OnMoneyDropAction, this, &GameManager::MoneyDropAction);
-  subs_.Add(EventManager::OnAddCoinAction, this, &GameManager::AddCoinAction);
+  subs_.Add<&GameManager::BuildSomthingAction>(EventManager::OnBuildSomthingAction, this);
+  subs_.Add<&GameManager::TowerTransitionAction>(EventManager::OnTowerTransitionAction, this);
+  subs_.Add<&GameManager::SoundAndVibrationActions>(EventManager::OnSoundAndVibrationActions, this);
+  subs_.Add<&GameManager::CantDiggingUIAction>(EventManager::OnCantDiggingUIAction, this);
+  subs_.Add<&GameManager::VibrationPlayAction>(EventManager::OnVibrationPlayAction, this);
+  subs_.Add<&GameManager::AllUITriggerActions>(EventManager::OnAllUITriggerActions, this);
+  subs_.Add<&GameManager::LevelRestartAction>(EventManager::OnLevelRestartAction, this);
+  subs_.Add<&GameManager::MoneyDropAction>(EventManager::OnMoneyDropAction, this);
+  subs_.Add<&GameManager::AddCoinAction>(EventManager::OnAddCoinAction, this);
 }
 
 void GameManager::OnDisable() { subs_.Clear(); }

@@ -14,7 +14,7 @@ namespace tw::game {
 TW_REGISTER_COMPONENT(InteractionManager);
 
 void InteractionManager::OnEnable() {
-  subs_.Add(InteractionEvent::OnInteractionPlayAction, this, &InteractionManager::InteractionPlayAction);
+  subs_.Add<&InteractionManager::InteractionPlayAction>(InteractionEvent::OnInteractionPlayAction, this);
 }
 void InteractionManager::OnDisable() { subs_.Clear(); }
 

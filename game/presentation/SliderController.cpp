@@ -21,7 +21,7 @@ void SliderController::Validate(ContentIssues& issues) const {
 }
 
 void SliderController::OnEnable() {
-  subs_.Add(EventManager::OnSoundAndVibrationActions, this, &SliderController::SoundAndVibrationActions);
+  subs_.Add<&SliderController::SoundAndVibrationActions>(EventManager::OnSoundAndVibrationActions, this);
 }
 void SliderController::OnDisable() { subs_.Clear(); }
 

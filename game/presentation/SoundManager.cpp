@@ -66,8 +66,8 @@ void SoundManager::Awake() {
 }
 
 void SoundManager::OnEnable() {
-  subs_.Add(EventManager::OnSoundPlayAction, this, &SoundManager::SoundPlayAction);
-  subs_.Add(EventManager::OnSoundAndVibrationActions, this, &SoundManager::SoundAndVibrationActions);
+  subs_.Add<&SoundManager::SoundPlayAction>(EventManager::OnSoundPlayAction, this);
+  subs_.Add<&SoundManager::SoundAndVibrationActions>(EventManager::OnSoundAndVibrationActions, this);
 }
 
 void SoundManager::OnDisable() { subs_.Clear(); }

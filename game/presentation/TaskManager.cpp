@@ -106,9 +106,9 @@ void TaskManager::Start() {
 }
 
 void TaskManager::OnEnable() {
-  subs_.Add(EventManager::OnTaskQueueAddAction, this, &TaskManager::TaskQueueAddAction);
-  subs_.Add(EventManager::OnTutorialManagerAction, this, &TaskManager::TutorialAction);
-  subs_.Add(EventManager::OnTaskDoneMoveNextAction, this, &TaskManager::TaskDoneMoveNextAction);
+  subs_.Add<&TaskManager::TaskQueueAddAction>(EventManager::OnTaskQueueAddAction, this);
+  subs_.Add<&TaskManager::TutorialAction>(EventManager::OnTutorialManagerAction, this);
+  subs_.Add<&TaskManager::TaskDoneMoveNextAction>(EventManager::OnTaskDoneMoveNextAction, this);
 }
 void TaskManager::OnDisable() { subs_.Clear(); }
 

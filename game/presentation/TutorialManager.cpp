@@ -44,8 +44,8 @@ void TutorialManager::Awake() {
 }
 
 void TutorialManager::OnEnable() {
-  subs_.Add(EventManager::OnTutorialManagerAction, this, &TutorialManager::TutorialManagerAction);
-  subs_.Add(EventManager::OnTutorialEndAction, this, &TutorialManager::TutorialEndAction);
+  subs_.Add<&TutorialManager::TutorialManagerAction>(EventManager::OnTutorialManagerAction, this);
+  subs_.Add<&TutorialManager::TutorialEndAction>(EventManager::OnTutorialEndAction, this);
 }
 void TutorialManager::OnDisable() { subs_.Clear(); }
 

@@ -121,7 +121,7 @@ void ArrowCreatorArea::Awake() {
 }
 
 void ArrowCreatorArea::OnEnable() {
-  subs_.Add(EventManager::OnExchangeUpgradeAction, this, &ArrowCreatorArea::ExchangeUpgradeAction);
+  subs_.Add<&ArrowCreatorArea::ExchangeUpgradeAction>(EventManager::OnExchangeUpgradeAction, this);
   // Loops stop while the workshop is hidden; they start again when it shows.
   // One production loop at a time: a built workshop is shown by its build spot while the scene
   // loads, and then hears OnEnable a second time from the load itself.

@@ -39,7 +39,7 @@ void ArrowDropZone::Awake() {
   ShowCount();
 }
 
-void ArrowDropZone::OnEnable() { subs_.Add(EventManager::OnShootArrowAction, this, &ArrowDropZone::ShootArrowAction); }
+void ArrowDropZone::OnEnable() { subs_.Add<&ArrowDropZone::ShootArrowAction>(EventManager::OnShootArrowAction, this); }
 
 void ArrowDropZone::OnDisable() {
   subs_.Clear();

@@ -88,9 +88,9 @@ void BuildSomthing::Awake() {
 }
 
 void BuildSomthing::OnEnable() {
-  subs_.Add(EventManager::OnBridgeOpenAction, this, &BuildSomthing::BridgeOpenAction);
-  subs_.Add(EventManager::OnBuildSomthingOpenAction, this, &BuildSomthing::BuildSomthingOpenAction);
-  subs_.Add(EventManager::OnOpenAreaAction, this, &BuildSomthing::OpenAreaAction);
+  subs_.Add<&BuildSomthing::BridgeOpenAction>(EventManager::OnBridgeOpenAction, this);
+  subs_.Add<&BuildSomthing::BuildSomthingOpenAction>(EventManager::OnBuildSomthingOpenAction, this);
+  subs_.Add<&BuildSomthing::OpenAreaAction>(EventManager::OnOpenAreaAction, this);
 }
 
 void BuildSomthing::OnDisable() { subs_.Clear(); }

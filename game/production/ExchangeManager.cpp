@@ -132,7 +132,7 @@ void ExchangeManager::Awake() {
 }
 
 void ExchangeManager::OnEnable() {
-  subs_.Add(EventManager::OnExchangeUpgradeAction, this, &ExchangeManager::ExchangeUpgradeAction);
+  subs_.Add<&ExchangeManager::ExchangeUpgradeAction>(EventManager::OnExchangeUpgradeAction, this);
 }
 
 void ExchangeManager::OnDisable() { subs_.Clear(); }

@@ -267,10 +267,10 @@ void GoldExchangeManager::Awake() {
 }
 
 void GoldExchangeManager::OnEnable() {
-  subs_.Add(EventManager::OnSellItemPanelOpenCloseAction, this, &GoldExchangeManager::SellItemPanelOpenCloseAction);
-  subs_.Add(EventManager::OnBuildSomthingAction, this, &GoldExchangeManager::BuildSomthingAction);
-  subs_.Add(EventManager::OnGeneralUpgradeAction, this, &GoldExchangeManager::GeneralUpgradeAction);
-  subs_.Add(EventManager::OnTowerTransitionAction, this, &GoldExchangeManager::TowerTransitionAction);
+  subs_.Add<&GoldExchangeManager::SellItemPanelOpenCloseAction>(EventManager::OnSellItemPanelOpenCloseAction, this);
+  subs_.Add<&GoldExchangeManager::BuildSomthingAction>(EventManager::OnBuildSomthingAction, this);
+  subs_.Add<&GoldExchangeManager::GeneralUpgradeAction>(EventManager::OnGeneralUpgradeAction, this);
+  subs_.Add<&GoldExchangeManager::TowerTransitionAction>(EventManager::OnTowerTransitionAction, this);
 }
 
 void GoldExchangeManager::OnDisable() { subs_.Clear(); }

@@ -87,7 +87,7 @@ void Storage::Awake() {
   LoadSlots();
 }
 
-void Storage::OnEnable() { subs_.Add(EventManager::OnGeneralUpgradeAction, this, &Storage::GeneralUpgradeAction); }
+void Storage::OnEnable() { subs_.Add<&Storage::GeneralUpgradeAction>(EventManager::OnGeneralUpgradeAction, this); }
 
 void Storage::OnDisable() {
   subs_.Clear();

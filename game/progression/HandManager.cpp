@@ -37,9 +37,9 @@ void HandManager::Awake() {
 
 void HandManager::OnEnable() {
   if (removed_) return;
-  subs_.Add(TaskActions::OnNextTaskSpawnAction, this, &HandManager::NextTaskSpawnAction);
-  subs_.Add(EventManager::OnTaskCameraAction, this, &HandManager::TaskCameraAction);
-  subs_.Add(EventManager::OnTaskAction, this, &HandManager::TaskAction);
+  subs_.Add<&HandManager::NextTaskSpawnAction>(TaskActions::OnNextTaskSpawnAction, this);
+  subs_.Add<&HandManager::TaskCameraAction>(EventManager::OnTaskCameraAction, this);
+  subs_.Add<&HandManager::TaskAction>(EventManager::OnTaskAction, this);
 }
 
 void HandManager::OnDisable() { subs_.Clear(); }

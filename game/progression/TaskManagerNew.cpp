@@ -144,7 +144,7 @@ void TaskManagerNew::RestoreSavedProgress() {
   }
 }
 
-void TaskManagerNew::OnEnable() { subs_.Add(EventManager::OnTaskAction, this, &TaskManagerNew::TaskAction); }
+void TaskManagerNew::OnEnable() { subs_.Add<&TaskManagerNew::TaskAction>(EventManager::OnTaskAction, this); }
 
 void TaskManagerNew::OnDisable() { subs_.Clear(); }
 

@@ -27,7 +27,7 @@ void TaskQueryManager::Awake() {
     }
 }
 
-void TaskQueryManager::OnEnable() { subs_.Add(EventManager::OnQueryAction, this, &TaskQueryManager::OnQueryAction); }
+void TaskQueryManager::OnEnable() { subs_.Add<&TaskQueryManager::OnQueryAction>(EventManager::OnQueryAction, this); }
 void TaskQueryManager::OnDisable() { subs_.Clear(); }
 
 bool TaskQueryManager::MayProgress(const TaskDataNew& task) {

@@ -104,7 +104,7 @@ void UpgradeManagerNew::Awake() {
 }
 
 void UpgradeManagerNew::OnEnable() {
-  subs_.Add(EventManager::OnUpgradePanelOpenCloseAction, this, &UpgradeManagerNew::UpgradePanelOpenCloseAction);
+  subs_.Add<&UpgradeManagerNew::UpgradePanelOpenCloseAction>(EventManager::OnUpgradePanelOpenCloseAction, this);
 }
 void UpgradeManagerNew::OnDisable() { subs_.Clear(); }
 

@@ -48,7 +48,7 @@ void HelperControler::Awake() {
   ShowLoad();
 }
 
-void HelperControler::OnEnable() { subs_.Add(EventManager::OnHelperAddCoinAction, this, &HelperControler::HelperAddCoinAction); }
+void HelperControler::OnEnable() { subs_.Add<&HelperControler::HelperAddCoinAction>(EventManager::OnHelperAddCoinAction, this); }
 void HelperControler::OnDisable() { subs_.Clear(); }
 
 int HelperControler::Capacity(const TowerStorageData& line) const { return line.CapacityAt(CurrentUpgradeLevel(line.storageUpgradeType)); }

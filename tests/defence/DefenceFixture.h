@@ -69,7 +69,7 @@ class TestTarget : public Behaviour {
   TW_COMPONENT(TestTarget)
  public:
   int hits = 0;
-  void OnEnable() override { subs_.Add(EventManager::OnTakeDamageNPCAction, this, &TestTarget::TakeDamageNPCAction); }
+  void OnEnable() override { subs_.Add<&TestTarget::TakeDamageNPCAction>(EventManager::OnTakeDamageNPCAction, this); }
   void OnDisable() override { subs_.Clear(); }
   void TakeDamageNPCAction(int npcID, float) {
     if (npcID == GetComponent<NPCController>()->_npcID) ++hits;

@@ -52,6 +52,23 @@ TEST_F(EventTest, SubscriptionsAreCountedByTargetAndMethod) {
   EXPECT_EQ(journal, (std::vector<std::string>{"a:3", "b:3"}));
 }
 
+// A method named at compile time and one passed as a member pointer are the same handler:
+// either way of unsubscribing removes a subscription made the other way.
+TEST_F(EventTest, AMethodNamedAtCompileTimeIsTheSameHandler) {
+  Event<int> e("TestAction");
+  Listener a{"a"}, b{"b"};
+  e.Subscribe<&Listener::Heard>(&a);
+  e.Subscribe(&b, &Listener::Heard);
+  e.Raise(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:1", "b:1"}));
+  e.Unsubscribe(&a, &Listener::Heard);
+  e.Unsubscribe<&Listener::Heard>(&b);
+  e.Unsubscribe<&Listener::HeardThenLeaves>(&a);  // not subscribed: nothing changes
+  e.Raise(2);
+  EXPECT_EQ(journal.size(), 2u);
+  EXPECT_EQ(e.handlerCount(), 0u);
+}
+
 TEST_F(EventTest, ARaiseDeliversToTheListItStartedWith) {
   Event<int> e("TestAction");
   Listener leaver{"leaver", &e}, late{"late"};
