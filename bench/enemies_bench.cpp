@@ -7,6 +7,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "game/defence/NPCController.h"
 #include "game/frame/EventManager.h"
 #include "game/frame/NPCData.h"
@@ -32,12 +33,17 @@ static void BM_FrameWithEnemies(benchmark::State& state) {
     npcs.push_back(tw::bench::SpawnBenchEnemy(at, target->transform()));
   }
   w.Advance(1.0);
+  auto* nav = w.GetSystem<tw::NavMeshSystem>();
   size_t k = 0;
+  double crowd = 0;
   for (auto _ : state) {
     if (!npcs.empty()) tw::game::EventManager::TakeDamageNPCAction(npcs[k++ % npcs.size()]->_npcID, 1);
     w.Frame(1.0f / 120.0f);
+    crowd += nav->lastCrowdStepSeconds();
   }
   state.counters["enemies"] = n;
+  // The crowd's step on its worker, beside the frame.
+  state.counters["crowd_us"] = crowd * 1e6 / static_cast<double>(state.iterations());
   s.Shutdown();
 }
 BENCHMARK(BM_FrameWithEnemies)->Arg(0)->Arg(60)->Arg(200)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "game/defence/NPCController.h"
 #include "game/frame/EventManager.h"
 #include "game/frame/NPCData.h"
@@ -40,7 +41,14 @@ static void BM_FrameWithWorkers(benchmark::State& state) {
         tw::Instantiate(original, original->transform().position() + tw::Vec3(3, 0, 0), tw::Quat(1, 0, 0, 0));
   }
   w.Advance(3.0);
-  for (auto _ : state) w.Frame(1.0f / 120.0f);
+  auto* nav = w.GetSystem<tw::NavMeshSystem>();
+  double crowd = 0;
+  for (auto _ : state) {
+    w.Frame(1.0f / 120.0f);
+    crowd += nav->lastCrowdStepSeconds();
+  }
+  // The crowd's step on its worker, beside the frame.
+  state.counters["crowd_us"] = crowd * 1e6 / static_cast<double>(state.iterations());
   state.counters["bots"] = static_cast<double>(w.FindObjectsOfType<tw::game::FarmerBotController>().size());
   state.counters["carriers"] = static_cast<double>(w.FindObjectsOfType<tw::game::HelperControler>().size());
   s.Shutdown();
