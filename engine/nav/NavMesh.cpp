@@ -9,6 +9,7 @@
 #include <recastnavigation/Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -360,21 +361,24 @@ class CrowdWorker {
     thread_.join();
   }
   void Start(dtCrowd* crowd, float dt, int steps) {
-    std::lock_guard lk(m_);
-    crowd_ = crowd;
-    dt_ = dt;
-    steps_ = steps;
-    busy_ = true;
+    {
+      std::lock_guard lk(m_);
+      crowd_ = crowd;
+      dt_ = dt;
+      steps_ = steps;
+      busy_.store(true, std::memory_order_relaxed);
+    }
+    // Woken outside the lock, so the worker does not wake only to wait for it.
     wake_.notify_one();
   }
+  // Agents are read and changed hundreds of times a frame, nearly always after the step is done:
+  // that case is one load, without the lock.
   void Join() {
+    if (!busy_.load(std::memory_order_acquire)) return;
     std::unique_lock lk(m_);
-    done_.wait(lk, [&] { return !busy_; });
+    done_.wait(lk, [&] { return !busy_.load(std::memory_order_relaxed); });
   }
-  bool busy() const {
-    std::lock_guard lk(m_);
-    return busy_;
-  }
+  bool busy() const { return busy_.load(std::memory_order_acquire); }
   double lastSeconds() const {
     std::lock_guard lk(m_);
     return seconds_;
@@ -384,7 +388,7 @@ class CrowdWorker {
   void Run() {
     std::unique_lock lk(m_);
     for (;;) {
-      wake_.wait(lk, [&] { return stop_ || busy_; });
+      wake_.wait(lk, [&] { return stop_ || busy_.load(std::memory_order_relaxed); });
       if (stop_) return;
       dtCrowd* crowd = crowd_;
       float dt = dt_;
@@ -395,8 +399,11 @@ class CrowdWorker {
       double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       lk.lock();
       seconds_ = took;
-      busy_ = false;
+      // Release: whoever sees the step done sees all it wrote.
+      busy_.store(false, std::memory_order_release);
+      lk.unlock();
       done_.notify_all();
+      lk.lock();
     }
   }
 
@@ -405,7 +412,8 @@ class CrowdWorker {
   dtCrowd* crowd_ = nullptr;
   float dt_ = 0;
   int steps_ = 0;
-  bool busy_ = false, stop_ = false;
+  std::atomic<bool> busy_{false};
+  bool stop_ = false;
   double seconds_ = 0;
   std::thread thread_;  // last: runs only once everything above exists
 };
