@@ -303,15 +303,21 @@ void Animator::Step(float dt) {
 }
 
 bool Animator::Fire(int state, float from, float to, bool inclusiveEnd, float length) {
-  if (states[state].events.empty()) return true;
-  ObjectRef<Animator> self(this);
-  // Indexed afresh after every call: a called method may edit the lists or take the animator away.
-  for (size_t i = 0; state < static_cast<int>(states.size()) && i < states[state].events.size(); ++i) {
-    const AnimatorState& st = states[state];
+  auto passed = [&](const AnimatorState& st, size_t i) {
     float e = st.events[i].time;
     if (st.loop && length > 0 && e >= length) e = std::fmod(e, length);
-    bool in = e >= from && (inclusiveEnd ? e <= to : e < to);
-    if (!in) continue;
+    return e >= from && (inclusiveEnd ? e <= to : e < to);
+  };
+  // Most steps pass no event: nothing is set up for calling until one does.
+  size_t first = 0;
+  const auto& events = states[state].events;
+  while (first < events.size() && !passed(states[state], first)) ++first;
+  if (first == events.size()) return true;
+  ObjectRef<Animator> self(this);
+  // Indexed afresh after every call: a called method may edit the lists or take the animator away.
+  for (size_t i = first; state < static_cast<int>(states.size()) && i < states[state].events.size(); ++i) {
+    const AnimatorState& st = states[state];
+    if (!passed(st, i)) continue;
     AnimationEvent ev = st.events[i];
     Call(ev);
     if (!self) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The running world: the current scene, the frame loop, lifecycle dispatch, sequences,
 // deferred destruction and the engine systems (physics, tweens, store, ...) that plug in.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -114,13 +115,16 @@ class World {
   template <class T, class... Args> T* AddSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = s.get();
-    systemsByType_[std::type_index(typeid(T))] = raw;
+    size_t slot = SystemSlot<T>();
+    if (systemsBySlot_.size() <= slot) systemsBySlot_.resize(slot + 1, nullptr);
+    systemsBySlot_[slot] = raw;
     systems_.push_back(std::move(s));
     return raw;
   }
+  // Called from hot paths (every physics query asks for its system): an index, not a hash.
   template <class T> T* GetSystem() const {
-    auto it = systemsByType_.find(std::type_index(typeid(T)));
-    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    size_t slot = SystemSlot<T>();
+    return slot < systemsBySlot_.size() ? static_cast<T*>(systemsBySlot_[slot]) : nullptr;
   }
 
   Random& random() { return random_; }
@@ -166,7 +170,16 @@ class World {
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
-  std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+  // A system type's slot is handed out the first time the type is added or asked for.
+  static size_t NewSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+  template <class T> static size_t SystemSlot() {
+    static const size_t slot = NewSystemSlot();
+    return slot;
+  }
+  std::vector<WorldSystem*> systemsBySlot_;
   // Every live behaviour in registration order, then those overriding Update, FixedUpdate and
   // LateUpdate (same order): a frame visits only the behaviours with something to do. Entries of
   // unregistered behaviours are nulled and squeezed out at the end of the frame.

@@ -17,12 +17,29 @@ class LimbRig {
   // Poses part `i` (the index it had in Capture) turned by `eulerDeg` and lifted by `lift`.
   void Pose(ObjectRef<Transform>& part, int i, const Vec3& eulerDeg, const Vec3& lift = Vec3(0)) const {
     if (Transform* t = part.get()) {
-      t->SetLocalRotation(rest_[i].rotation * EulerDegrees(eulerDeg));
+      t->SetLocalRotation(rest_[i].rotation * Turn(eulerDeg));
       t->SetLocalPosition(rest_[i].position + lift);
     }
   }
 
  private:
+  // EulerDegrees without the turns about axes left at zero: the same rotation, and a posed limb
+  // mostly turns about one or two axes.
+  static Quat Turn(const Vec3& deg) {
+    Quat q(1, 0, 0, 0);
+    bool any = false;
+    auto turn = [&](float d, const Vec3& axis) {
+      if (d == 0) return;
+      Quat r = glm::angleAxis(glm::radians(d), axis);
+      q = any ? q * r : r;
+      any = true;
+    };
+    turn(deg.y, Vec3(0, 1, 0));
+    turn(deg.x, Vec3(1, 0, 0));
+    turn(deg.z, Vec3(0, 0, 1));
+    return q;
+  }
+
   struct Rest {
     Quat rotation{1, 0, 0, 0};
     Vec3 position{0, 0, 0};

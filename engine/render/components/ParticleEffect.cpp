@@ -77,7 +77,8 @@ void ParticleEffect::Emit() {
 
 void ParticleEffect::Update() {
   float dt = Time::deltaTime;
-  Vec3 g = Physics::gravity() * gravity;
+  // Most effects sit idle (one on every enemy): they skip the gravity look-up.
+  Vec3 g = particles_.empty() ? Vec3(0) : Physics::gravity() * gravity;
   float life = std::max(lifetime, 0.0f);
   size_t out = 0;
   for (size_t i = 0; i < particles_.size(); ++i) {
