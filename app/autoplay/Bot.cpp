@@ -570,6 +570,29 @@ Intent Bot::PayAt(GameObject* target, const std::string& what) {
   bool pay = carriedOwed > 0 && (!fetch || room == 0 || standing);
   if (pay) {
     paying_ = pad.object;
+    // A pad takes pieces only from a player who walked in: one standing in it since before it
+    // stopped taking (it rose a state, or was switched off and on) steps out and in again.
+    GameObject* po = pad.object.get();
+    Vec3 me = see.playerPosition();
+    if (reenter_.get() == po) {
+      if (!InZone(po, me, 0.9f)) {
+        reenter_.reset();
+      } else {
+        Intent out = StepOut(po, what + ": stepping out to walk in afresh");
+        return out;
+      }
+    }
+    Json inside = FieldOf(FindNear(po, pad.kind), "playerInside");
+    if (inside.is_boolean() && !inside.get<bool>() && InZone(po, me, -0.3f)) {
+      if (padIdleSince_ < 0) padIdleSince_ = time_;
+      if (time_ - padIdleSince_ > 1.0) {
+        padIdleSince_ = -1;
+        reenter_.reset(po);
+        return StepOut(po, what + ": stepping out to walk in afresh");
+      }
+    } else {
+      padIdleSince_ = -1;
+    }
     i.act = Intent::Act::walk;
     i.target = pad.position;
     i.radius = pad.radius;
@@ -877,8 +900,12 @@ Intent Bot::Sell(StoneType type, int amount) {
     w.waitingFor = "the sell panel to open";
     return w;
   }
+  // The panel opens with every slider at 0 and no exchange button (the units text already shows
+  // the whole count): the slider is moved first, and the button shows once the gold is above 0.
   Slider* slider = row->slider.get();
-  if (slider && row->giveValue < std::min(have, want)) {
+  Button* exchange = row->exchangeButton.get();
+  bool buttonShown = exchange && exchange->gameObject()->activeInHierarchy();
+  if (slider && !buttonShown) {
     auto* rt = slider->gameObject()->GetComponent<RectTransform>();
     if (rt && rt->laidOut) {
       // A touch at the slider's far end puts it at its maximum.
@@ -890,9 +917,9 @@ Intent Bot::Sell(StoneType type, int amount) {
       return i;
     }
   }
-  if (Button* b = row->exchangeButton.get(); b && b->gameObject()->activeInHierarchy()) {
+  if (buttonShown) {
     i.act = Intent::Act::tap;
-    i.tapElement.reset(b->gameObject());
+    i.tapElement.reset(exchange->gameObject());
     i.doing += ": pressing exchange";
     return i;
   }

@@ -110,6 +110,7 @@ class Bot {
   ObjectRef<game::UpgradeManagerNew> upgradePanel_;  // the upgrade mat, while the bot keeps off it
   // A machine to leave and walk into again (its offers and deliveries start on entering).
   ObjectRef<GameObject> reenter_;
+  double padIdleSince_ = -1;  // standing in a pad that does not count the player in, since
   // Progress of the chain, for the dead-end watch.
   std::string progressKey_;
   double lastProgress_ = 0;

@@ -306,9 +306,19 @@ bool Perception::ReadPad(GameObject* g, Pad& out) const {
     ContentDB* db = ContentDB::Current();
     if (db && ref.is_object() && ref.contains("asset") && ref["asset"].is_string())
       if (auto* td = dynamic_cast<game::TowerDataSO*>(db->FindAsset(ref["asset"].get<std::string>()))) state = td->towerState;
-    if (cost.is_array() && state >= 0 && state < static_cast<int>(cost.size()))
-      for (const Json& l : cost[static_cast<size_t>(state)].value("upgradeValues", Json::array()))
-        out.lines.push_back(CostLine{AsStone(l, "stoneType"), AsInt(l, "areaCost"), AsInt(l, "dropedValue")});
+    // What is paid shows on the pad's counters ("12/25"), kept in `_dropedMoney`; a paid line is
+    // marked paid and takes nothing more.
+    Json paid = FieldOf(c, "_dropedMoney");
+    if (cost.is_array() && state >= 0 && state < static_cast<int>(cost.size())) {
+      size_t k = 0;
+      for (const Json& l : cost[static_cast<size_t>(state)].value("upgradeValues", Json::array())) {
+        CostLine line{AsStone(l, "stoneType"), AsInt(l, "areaCost"), 0};
+        if (paid.is_array() && k < paid.size() && paid[k].is_number()) line.paid = paid[k].get<int>();
+        if (l.value("statue", false)) line.paid = std::max(line.paid, line.cost);
+        out.lines.push_back(line);
+        ++k;
+      }
+    }
   }
   return true;
 }
