@@ -184,13 +184,17 @@ void Bot::Act(float dt) {
   }
   bool circling = intent_.targetObject ? std::max(walkFor_, objectFor) > kGiveUpSeconds : walkFor_ > 2 * kGiveUpSeconds;
   if (!circling && !(pilot_.stuckSeconds() > 4.0f && intent_.targetObject)) return;
-  // A piece or node the walk cannot get at is left for two minutes; something else is chosen at once.
+  // A piece or node the walk cannot get at is left for two minutes, for good when it failed
+  // before; something else is chosen at once.
   if (GameObject* g = intent_.targetObject.get()) {
-    unreachable_.emplace_back(intent_.targetObject, time_ + 120.0);
+    bool again = std::find_if(failedOnce_.begin(), failedOnce_.end(), [&](const auto& f) { return f.get() == g; }) != failedOnce_.end();
+    if (!again) failedOnce_.push_back(intent_.targetObject);
+    std::erase_if(failedOnce_, [](const auto& f) { return !f; });
+    unreachable_.emplace_back(intent_.targetObject, again ? 1e300 : time_ + 120.0);
     std::erase_if(walkedTo_, [&](const auto& w) { return w.first.get() == g; });
     if (g == digging_.get()) digging_.reset();
     if (g == digSpotFor_.get()) digSpotFor_.reset();
-    log::debug("autoplay {}: cannot reach {}, left alone for two minutes", Clock(time_), g->name);
+    log::debug("autoplay {}: cannot reach {}, left alone {}", Clock(time_), g->name, again ? "for good" : "for two minutes");
   } else {
     // A place the task needs: planned afresh, and said in the dead-end message if it stays so.
     unreachableWhere_ = intent_.target;

@@ -118,6 +118,7 @@ class Bot {
   std::vector<std::string> tried_;
   // Pieces and nodes the walk could not reach, left alone for a while.
   std::vector<std::pair<ObjectRef<GameObject>, double>> unreachable_;
+  std::vector<ObjectRef<GameObject>> failedOnce_;
   // The walk under way: its target and how long it has been walked to.
   ObjectRef<GameObject> walkObject_;
   Vec3 walkTarget_{1e9f};
