@@ -184,11 +184,14 @@ void Bot::Act(float dt) {
   }
   bool circling = intent_.targetObject ? std::max(walkFor_, objectFor) > kGiveUpSeconds : walkFor_ > 2 * kGiveUpSeconds;
   if (!circling && !(pilot_.stuckSeconds() > 4.0f && intent_.targetObject)) return;
-  // A piece or node the walk cannot get at is left for two minutes, for good when it failed
-  // before; something else is chosen at once.
+  // A piece or node the walk cannot get at is left for two minutes (a piece for good when it
+  // failed before: it lies where nobody walks); something else is chosen at once.
   if (GameObject* g = intent_.targetObject.get()) {
-    bool again = std::find_if(failedOnce_.begin(), failedOnce_.end(), [&](const auto& f) { return f.get() == g; }) != failedOnce_.end();
-    if (!again) failedOnce_.push_back(intent_.targetObject);
+    bool piece = std::any_of(perception_.pieces().begin(), perception_.pieces().end(),
+                             [&](const PieceView& p) { return p.object.get() == g; });
+    bool again = piece && std::find_if(failedOnce_.begin(), failedOnce_.end(), [&](const auto& f) { return f.get() == g; }) !=
+                              failedOnce_.end();
+    if (piece && !again) failedOnce_.push_back(intent_.targetObject);
     std::erase_if(failedOnce_, [](const auto& f) { return !f; });
     unreachable_.emplace_back(intent_.targetObject, again ? 1e300 : time_ + 120.0);
     std::erase_if(walkedTo_, [&](const auto& w) { return w.first.get() == g; });

@@ -1,10 +1,16 @@
 #include "game/gathering/CollectableObject.h"
 
+#include <cmath>
+
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/tween/Tween.h"
 #include "game/frame/BackPackDataSO.h"
 #include "game/frame/Constants.h"
@@ -98,6 +104,31 @@ void CollectableObject::TakeByBot(Transform* bot) {
   Tweens::Jump(t, bot->position() + Vec3(0, 2, 0), 1, 1, time).OnComplete([self] {
     if (GameObject* g = self.get()) Destroy(g);
   });
+}
+
+namespace {
+// Walkable ground at `p`: on the navigation mesh at the height of the ground, and clear of every
+// fixed solid (a building, a wall); moving bodies and other pieces do not count.
+bool Walkable(NavMeshSystem& nav, const Vec3& p, float groundY, Vec3& ground) {
+  if (!nav.SamplePosition(Vec3(p.x, groundY, p.z), 0.75f, ground) || std::abs(ground.y - groundY) >= 0.75f) return false;
+  for (Collider* c : Physics::OverlapSphere(Vec3(ground.x, groundY + 0.8f, ground.z), 0.4f, kAllLayers, QueryTriggers::Ignore)) {
+    GameObject* g = c->gameObject();
+    if (g->GetComponent<RigidBody>() || g->GetComponent<CharacterMover>() || g->GetComponentInParent<CollectableObject>()) continue;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+Vec3 CollectableObject::Landing(World& w, const Vec3& from, const Vec3& at) {
+  NavMeshSystem* nav = w.GetSystem<NavMeshSystem>();
+  if (!nav || !nav->built()) return at;
+  constexpr int kSteps = 8;
+  for (int k = 0; k <= kSteps; ++k) {
+    Vec3 p = at + (from - at) * (static_cast<float>(k) / kSteps), ground;
+    if (Walkable(*nav, p, from.y, ground)) return Vec3(ground.x, at.y, ground.z);
+  }
+  return Vec3(from.x, at.y, from.z);
 }
 
 }  // namespace tw::game

@@ -35,6 +35,11 @@ class CollectableObject : public Behaviour {
   // A farmer bot touched it (or its timer fired): flies to the bot if the bot carries this kind and has room.
   void TakeByBot(Transform* bot);
 
+  // Where a piece thrown from `from` (standing on the ground) towards `at` comes down: `at` when
+  // the player can walk there, else the first such spot on the way back to `from`; never on a
+  // roof, inside a building or out in the sea. The height stays that of `at`.
+  static Vec3 Landing(World& w, const Vec3& from, const Vec3& at);
+
  private:
   Sequence Life();
 };

@@ -5,8 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
-#include "engine/nav/NavMesh.h"
 #include "engine/tween/Tween.h"
 #include "game/frame/EventManager.h"
 #include "game/frame/SaveKeys.h"
@@ -47,17 +45,6 @@ void DeadCoinSpawner::OnEnable() {
 
 void DeadCoinSpawner::OnDisable() { subs_.Clear(); }
 
-namespace {
-// Where a dropped coin comes down: the random spot, or when that lies where nobody walks (in a
-// building, in the sea), the walkable ground nearest it, so that every coin can be picked up.
-Vec3 Landing(World& w, Vec3 at) {
-  NavMeshSystem* nav = w.GetSystem<NavMeshSystem>();
-  Vec3 ground;
-  if (nav && nav->built() && nav->SamplePosition(at, 6.0f, ground)) return Vec3(ground.x, at.y, ground.z);
-  return at;
-}
-}  // namespace
-
 void DeadCoinSpawner::NPCDeadCoinSpawnAction(Vec3 position, int dropCount) {
   if (!_collectableObject) return;
   Random& rng = Random::Global();
@@ -67,8 +54,8 @@ void DeadCoinSpawner::NPCDeadCoinSpawnAction(Vec3 position, int dropCount) {
     float dx = rng.Range(-5.0f, 5.0f), dz = rng.Range(-5.0f, 5.0f);
     int id = Random::NewId();
     if (auto* co = coin->GetComponent<CollectableObject>()) co->coinID = id;
-    Vec3 pos = transform()->InverseTransformPoint(
-        Landing(world(), transform()->TransformPoint(Vec3(position.x + dx, 1.15f, position.z + dz))));
+    Vec3 pos = transform()->InverseTransformPoint(CollectableObject::Landing(
+        world(), position, transform()->TransformPoint(Vec3(position.x + dx, 1.15f, position.z + dz))));
     coinDataList.emplace_back(id, pos, coin);
     ObjectRef<Transform> ref(coin->transformPtr());
     Tweens::LocalJump(coin->transformPtr(), pos, 3, 1, 0.5f).OnComplete([this, ref] {

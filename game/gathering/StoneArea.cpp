@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/nav/NavMesh.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/MeshRenderer.h"
@@ -384,17 +383,6 @@ void StoneArea::ShowScoreText(Text* t, int pieces) {
   if (glm::length(along) > 1e-6f) t->transform()->SetRotation(LookRotation(glm::normalize(along), kUp));
 }
 
-namespace {
-// Where a thrown piece comes down: the random spot, or when that lies where nobody walks (in a
-// building, in the sea), the walkable ground nearest it, so that every piece can be picked up.
-Vec3 Landing(World& w, Vec3 at) {
-  NavMeshSystem* nav = w.GetSystem<NavMeshSystem>();
-  Vec3 ground;
-  if (nav && nav->built() && nav->SamplePosition(at, 6.0f, ground)) return Vec3(ground.x, at.y, ground.z);
-  return at;
-}
-}  // namespace
-
 void StoneArea::SpawnPieces(int count) {
   StoneDataList* entry = _stoneDataSO ? _stoneDataSO->StoneDataReturner(stoneType) : nullptr;
   if (!entry || !entry->stonePiece) return;
@@ -416,7 +404,7 @@ void StoneArea::SpawnPieces(int count) {
     pt->SetRotation(EulerDegrees(Vec3(ex, ey, ez)));
     Tweens::Scale(pt, scale, 0.4f).SetEase(Ease::OutElastic);
     float dx = rng.Range(-r, r), dz = rng.Range(-r, r);
-    Tweens::Jump(pt, Landing(world(), Vec3(at.x + dx, at.y + 0.5f, at.z + dz)), 3, 1, 0.5f);
+    Tweens::Jump(pt, CollectableObject::Landing(world(), at, Vec3(at.x + dx, at.y + 0.5f, at.z + dz)), 3, 1, 0.5f);
   }
 }
 
