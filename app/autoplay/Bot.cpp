@@ -124,6 +124,7 @@ void Bot::BeforeFrame(float dt) {
     }
     if (auto* ui = world_.GetSystem<UISystem>(); ui && !ui->layoutEachFrame) ui->Layout();
     perception_.Look(scan);
+    if (scan) KeepOutOfZones();
     TrackTasks();
     Intent next = Decide();
     if (next.doing != intent_.doing || next.blocker != intent_.blocker)
@@ -209,6 +210,24 @@ void Bot::Act(float dt) {
   intent_ = Intent{};
   pilot_.Stop();
   nextDecision_ = time_;
+}
+
+// Zones that act on whoever walks in (machines and pads taking what he carries, the workshop's
+// rack, panels opening) are walked round unless the walk ends in one.
+void Bot::KeepOutOfZones() {
+  static constexpr std::string_view kActing[] = {"ExchangeManager",  "ExchangeManagerNew", "ArrowCreatorArea",
+                                                 "ArrowCollectZone", "ArrowDropZone",      "BuildSomthing",
+                                                 "TowerUpgradeArea", "UpgradeAreaZone",    "SelItemZoneOpenClose",
+                                                 "Storage"};
+  std::vector<Aabb> zones;
+  for (std::string_view type : kActing)
+    for (Component* c : perception_.OfType(type)) {
+      Aabb b;
+      Vec3 at;
+      bool on = false;
+      if (ZoneCentre(c->gameObject(), at, on) && on && ZoneBounds(c->gameObject(), b)) zones.push_back(b);
+    }
+  pilot_.KeepOut(std::move(zones));
 }
 
 // Pieces lying on the upgrade mat wait until the bot goes there to buy: fetching them opens the
@@ -315,7 +334,8 @@ Intent Bot::Decide() {
 
 bool Bot::Defend(Intent& out) {
   const Perception& see = perception_;
-  // Start when a tower with enemies about is nearly out; go on until a load is handed over. Then the
+  // Start when a tower is nearly out (enemies keep coming, whether one is about this moment or
+  // not); go on until a load is handed over. Then the
   // chain has its turn for a while: a tower that drains faster than one player can carry would
   // otherwise keep him carrying for good.
   int carried = see.Count(StoneType::arrow);
@@ -326,7 +346,7 @@ bool Bot::Defend(Intent& out) {
   defendCarried_ = carried;
   const TowerView* low = nullptr;
   for (const TowerView& t : see.towers())
-    if (see.enemiesAlive() > 0 && t.arrows <= (defending_ ? 15 : 3) && (!low || t.arrows < low->arrows)) low = &t;
+    if (t.arrows <= (defending_ ? 15 : 5) && (!low || t.arrows < low->arrows)) low = &t;
   if (!low || (!defending_ && time_ < defendRestUntil_) || see.OfType("ArrowCreatorArea").empty()) {
     defending_ = false;
     return false;
@@ -426,13 +446,14 @@ Vec3 Bot::DigSpot(const NodeView& node) {
   auto* nav = world_.GetSystem<NavMeshSystem>();
   Vec3 best = node.position;
   float bestScore = -1e9f;
-  for (float r : {1.1f, 1.35f, 0.9f}) {
+  for (float r : {1.1f, 1.35f, 1.6f, 1.75f, 0.9f}) {
     for (int k = 0; k < 12; ++k) {
       float a = static_cast<float>(k) * 6.2831853f / 12.0f;
       Vec3 p = node.position + Vec3(std::cos(a) * r, 0, std::sin(a) * r);
       if (node.hasZone && Flat(node.zone.ClosestPoint(p), p) > 0.05f) continue;  // outside its own zone
       Vec3 ground;
       if (nav && nav->built() && (!nav->SamplePosition(p, 1.0f, ground) || Flat(ground, p) > 0.2f)) continue;
+      if (BodyBlocked(p)) continue;  // the node's own solid, or a neighbour's
       float clear = 1e9f;
       for (const NodeView& o : see.nodes()) {
         if (o.object.get() == node.object.get() || !o.hasZone || Flat(o.position, p) > 8.0f) continue;

@@ -80,6 +80,7 @@ class Bot {
   // The backpack is full of what the goal does not need: throw the largest such pile away.
   Intent MakeRoom(StoneType keep);
   void Act(float dt);
+  void KeepOutOfZones();
   bool Unreachable(const GameObject* g) const;
   bool OnMat(const Vec3& p) const;
   void TrackTasks();

@@ -5,7 +5,10 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/World.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/ui/UI.h"
 #include "game/defence/NPCHealthManager.h"
 #include "game/defence/TowerHealthManager.h"
@@ -99,6 +102,14 @@ bool InZone(const GameObject* g, const Vec3& p, float grow) {
   Aabb b;
   if (!ZoneBounds(g, b)) return false;
   return p.x >= b.min.x - grow && p.x <= b.max.x + grow && p.z >= b.min.z - grow && p.z <= b.max.z + grow;
+}
+
+bool BodyBlocked(const Vec3& feet) {
+  for (Collider* c : Physics::OverlapSphere(feet + Vec3(0, 0.9f, 0), 0.45f, kAllLayers, QueryTriggers::Ignore)) {
+    GameObject* g = c->gameObject();
+    if (!g->GetComponent<CharacterMover>() && !g->GetComponent<RigidBody>()) return true;
+  }
+  return false;
 }
 
 float InsideReach(const GameObject* g) {

@@ -179,6 +179,9 @@ bool ZoneBounds(const GameObject* g, Aabb& out);
 bool InZone(const GameObject* g, const Vec3& p, float grow);
 // How near its centre the player walks to stand well inside a zone (clear of its edge).
 float InsideReach(const GameObject* g);
+// Whether the player's body standing at `feet` would overlap a fixed solid (a node, a wall);
+// moving bodies do not count.
+bool BodyBlocked(const Vec3& feet);
 // Reads a reflected field as JSON; null when the component or field is missing.
 Json FieldOf(Component* c, std::string_view field);
 // The first component of that type name on the object, its parents, or its children.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/Geometry.h"
 
 namespace tw {
 class World;
@@ -23,6 +24,8 @@ class Pilot {
   bool Tap(const Vec2& screen);
   // Tap a UI element at its centre on the screen; false when it is not laid out and shown.
   bool TapElement(GameObject& element);
+  // Zones on the ground the walk keeps out of unless it ends in one (replaces the last list).
+  void KeepOut(std::vector<Aabb> zones);
   // Call once per frame before the game's frame.
   void BeginFrame();
 
@@ -36,6 +39,8 @@ class Pilot {
  private:
   void Plan(World& w, const Vec3& from, const Vec3& target);
   void Hold(Vec2 stick);
+  // A solid the walk would run into: the corner of it to walk to first.
+  bool Detour(const Vec3& from, const Vec3& aim, const Vec3& target, Vec3& corner);
 
   Vec3 target_{1e9f};
   std::vector<Vec3> corners_;
@@ -47,6 +52,10 @@ class Pilot {
   float best_ = 1e9f;
   float stuckFor_ = 0;
   float sideStep_ = 0;
+  Vec3 detour_{0};
+  float detourFor_ = 0;  // walking round a solid for this much longer
+  float probeIn_ = 0;
+  std::vector<Aabb> keepOut_;
   int sideSign_ = 1;
   double walked_ = 0;
   int tapPhase_ = 0;
