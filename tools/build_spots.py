@@ -185,7 +185,7 @@ def outposts():
                 mesh("box", rope, size=[0.08, 0.08, length], offset=[x, 0.75, 0]) for x in (-1.9, 1.9)]},
         ]}
     bridge_spot = spot("BridgeSpot", [4, 0.2, -31.0], "bridge", 0, root + "/Bridge", root,
-                       [("wood", 60), ("stone", 30), ("metal", 10)], "Bridge")
+                       [("wood", 40), ("stone", 20), ("metal", 5)], "Bridge")
     return {"objects": [{"name": "Outposts", "children": [train, west, east, bridge_spot, deck]}]}
 
 

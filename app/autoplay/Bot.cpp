@@ -316,6 +316,8 @@ Intent Bot::Decide() {
   for (const PieceView& pc : see.pieces()) {
     if (!pc.object || Unreachable(pc.object.get()) || InsideStandingNode(see, pc.position) || OnMat(pc.position)) continue;
     if (pc.type != StoneType::gold && see.packRoom() == 0) continue;
+    // Arrows fill the backpack for nothing unless the goal carries them.
+    if (pc.type == StoneType::arrow && intent_.need != StoneType::arrow && !defending_) continue;
     // Gold never fills the backpack: worth a longer detour.
     float d = Flat(me, pc.position) * (pc.type == StoneType::gold ? 0.4f : 1.0f);
     if (d < best) best = d, nearest = &pc;
@@ -334,8 +336,7 @@ Intent Bot::Decide() {
 
 bool Bot::Defend(Intent& out) {
   const Perception& see = perception_;
-  // Start when a tower is nearly out (enemies keep coming, whether one is about this moment or
-  // not); go on until a load is handed over. Then the
+  // Start when a tower under attack is nearly out; go on until a load is handed over. Then the
   // chain has its turn for a while: a tower that drains faster than one player can carry would
   // otherwise keep him carrying for good.
   int carried = see.Count(StoneType::arrow);
@@ -344,20 +345,31 @@ bool Bot::Defend(Intent& out) {
     defendRestUntil_ = time_ + 60.0;
   }
   defendCarried_ = carried;
+  // A tower that runs low while under attack (an enemy near it, or its health down); one that
+  // nobody attacks needs no arrows.
+  ContentDB* db = ContentDB::Current();
+  auto dropOf = [&](int towerId) -> GameObject* {
+    for (Component* z : see.OfType("ArrowDropZone")) {
+      Json ref = FieldOf(z, "_mainTowerDataSO");
+      if (!db || !ref.is_object() || !ref.contains("asset") || !ref["asset"].is_string()) continue;
+      auto* td = dynamic_cast<game::TowerDataSO*>(db->FindAsset(ref["asset"].get<std::string>()));
+      if (td && td->towerID == towerId) return z->gameObject();
+    }
+    return nullptr;
+  };
   const TowerView* low = nullptr;
-  for (const TowerView& t : see.towers())
-    if (t.arrows <= (defending_ ? 15 : 5) && (!low || t.arrows < low->arrows)) low = &t;
+  GameObject* drop = nullptr;
+  for (const TowerView& t : see.towers()) {
+    if (t.arrows > (defending_ ? 15 : 5) || (low && t.arrows >= low->arrows)) continue;
+    GameObject* zone = dropOf(t.id);
+    if (!zone) continue;
+    bool attacked = t.maxHealth > 0 && t.health < t.maxHealth;
+    for (const Vec3& e : see.enemyPositions()) attacked = attacked || Flat(e, zone->transform().position()) < 25.0f;
+    if (attacked || defending_) low = &t, drop = zone;
+  }
   if (!low || (!defending_ && time_ < defendRestUntil_) || see.OfType("ArrowCreatorArea").empty()) {
     defending_ = false;
     return false;
-  }
-  GameObject* drop = nullptr;
-  ContentDB* db = ContentDB::Current();
-  for (Component* z : see.OfType("ArrowDropZone")) {
-    Json ref = FieldOf(z, "_mainTowerDataSO");
-    if (!db || !ref.is_object() || !ref.contains("asset") || !ref["asset"].is_string()) continue;
-    auto* td = dynamic_cast<game::TowerDataSO*>(db->FindAsset(ref["asset"].get<std::string>()));
-    if (td && td->towerID == low->id) drop = z->gameObject();
   }
   if (!drop) return false;
   defending_ = true;
@@ -474,7 +486,10 @@ Intent Bot::Gather(StoneType type, int want, const std::string& purpose) {
   Intent i;
   i.need = type;
   i.doing = "gathering " + NameOf(type) + " (" + purpose + ")";
-  if (type != StoneType::gold && see.packRoom() == 0) return MakeRoom(type);
+  // A full backpack makes room, unless the kind is made from what it carries (no node yields
+  // it: the machine takes the load, see Produce).
+  bool dug = std::any_of(see.nodes().begin(), see.nodes().end(), [&](const NodeView& n) { return n.type == type; });
+  if (type != StoneType::gold && see.packRoom() == 0 && dug) return MakeRoom(type);
   Vec3 me = see.playerPosition();
   // Pieces of the kind lying anywhere.
   const PieceView* piece = nullptr;
@@ -696,7 +711,7 @@ Intent Bot::StepOut(GameObject* zone, const std::string& doing) {
     float a = static_cast<float>(k) * 6.2831853f / 12.0f;
     Vec3 p = at + Vec3(std::cos(a), 0, std::sin(a)) * (half + 1.2f), ground;
     if (nav && nav->built() && (!nav->SamplePosition(p, 1.0f, ground) || Flat(ground, p) > 0.3f)) continue;
-    if (InZone(zone, p, 0.6f)) continue;
+    if (InZone(zone, p, 1.0f)) continue;  // clear of the 0.9 that counts as well out
     float d = Flat(me, p);
     if (d < bestD) bestD = d, best = p;
   }

@@ -225,8 +225,9 @@ void Perception::LookHud() {
   }
   towers_.clear();
   for (const game::TowerDataSO* t : towerData_) {
-    TowerView v{t->towerID, t->towerState, static_cast<int>(t->towerStatesList.size()), t->towerCurrentHP,
+    TowerView v{t->towerID, t->towerState, static_cast<int>(t->towerStatesList.size()), t->towerCurrentHP, 0,
                 t->mainTowerCurrentArrowCount};
+    if (t->towerState >= 0 && t->towerState < v.states) v.maxHealth = t->towerStatesList[static_cast<size_t>(t->towerState)].towerMaxHealth;
     // The health bar's own count, where the tower has one.
     for (const auto& h : towerHealth_)
       if (h && h->_mainTowerDataSO == t) v.health = h->currnetHealth;

@@ -97,6 +97,7 @@ struct TowerView {
   int state = 0;
   int states = 0;
   float health = 0;
+  float maxHealth = 0;  // at its current state
   int arrows = 0;
 };
 

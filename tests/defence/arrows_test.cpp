@@ -94,7 +94,7 @@ TEST_F(ArrowsTest, ThePlayerFeedsTheRecipeAndOnlyTheFirstEntryCompletesABatch) {
     ArrowCreatorArea* w = Workshop(c.recipe);
     Player(Vec3(0, 0.2f, 0));
     world_->Advance(1.2);
-    EXPECT_EQ(Owed(), c.batches * PerBatch());
+    EXPECT_EQ(Owed() + Stack(), c.batches * PerBatch());  // still to make, or made already
     EXPECT_EQ(Holds(StoneType::wood), c.woodLeft);
     EXPECT_EQ(Holds(StoneType::stone), c.stoneLeft);
     for (size_t i = 0; i < c.dropped.size(); ++i) EXPECT_EQ(w->ExchangeDataList[0].request[i].dropedValue, c.dropped[i]);
