@@ -16,6 +16,7 @@ using Opt = std::optional<double>;
 
 struct Result {
   double ns = 0;  // time per iteration (real, or manual where the benchmark times itself)
+  double cpuNs = 0;  // the benchmark thread's CPU time per iteration
   std::map<std::string, double> counters;
 };
 
@@ -47,6 +48,7 @@ class TableReporter : public benchmark::ConsoleReporter {
       }
       Result res;
       res.ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      res.cpuNs = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
       for (auto& [name, c] : r.counters) res.counters[name] = c.value;
       results[key] = res;  // with repetitions the median aggregate comes last and wins
     }
@@ -57,6 +59,11 @@ class TableReporter : public benchmark::ConsoleReporter {
     auto it = results.find(key);
     if (it == results.end()) return std::nullopt;
     return it->second.ns;
+  }
+  Opt CpuNs(const std::string& key) const {
+    auto it = results.find(key);
+    if (it == results.end()) return std::nullopt;
+    return it->second.cpuNs;
   }
   Opt Counter(const std::string& key, const std::string& name) const {
     auto it = results.find(key);
@@ -169,8 +176,12 @@ void PrintTable(const TableReporter& t) {
   {
     Opt none = t.Ns("BM_FrameWithEnemies/0"), sixty = t.Ns("BM_FrameWithEnemies/60"), many = t.Ns("BM_FrameWithEnemies/200");
     Opt each60 = Div(Minus(sixty, none), 60), each200 = Div(Minus(many, none), 200);
+    // A busy machine shows in the wall time: the main thread's own CPU time and the crowd's step
+    // (on its worker, beside the frame) say which side grew.
     rows.push_back({"frame, 60 enemies walking, fighting and shot", Time(sixty),
-                    "the frame without enemies " + Time(none) + "; " + Time(each60) + " an enemy",
+                    "the frame without enemies " + Time(none) + "; " + Time(each60) + " an enemy; main thread " +
+                        Time(t.CpuNs("BM_FrameWithEnemies/60")) + " CPU, crowd step " +
+                        Time(Div(t.Counter("BM_FrameWithEnemies/60", "crowd_us"), 1e-3)),
                     Fmt(Quot(sixty, budget), "%.2f× the budget"), "≤ 250 µs", Verdict(sixty, budget)});
     rows.push_back({"frame, 200 enemies", Time(many), Time(each200) + " an enemy (" + Time(each60) + " at 60)",
                     Fmt(Quot(each200, each60), "%.2f× the cost an enemy at 60"), "linear (≈ 1×)", "-"});
@@ -179,7 +190,9 @@ void PrintTable(const TableReporter& t) {
     Opt without = t.Ns("BM_FrameWithWorkers/0"), with = t.Ns("BM_FrameWithWorkers/1");
     Opt share = Minus(with, without);
     rows.push_back({"frame, 12 bots and 6 carriers working beside 60 enemies", Time(with),
-                    "the 60 enemies alone " + Time(without) + "; the workers' share " + Time(share),
+                    "the 60 enemies alone " + Time(without) + "; the workers' share " + Time(share) + "; main thread " +
+                        Time(t.CpuNs("BM_FrameWithWorkers/1")) + " CPU, crowd step " +
+                        Time(Div(t.Counter("BM_FrameWithWorkers/1", "crowd_us"), 1e-3)),
                     Fmt(Quot(with, budget), "%.2f× the budget"), "≤ 250 µs", Verdict(with, budget)});
   }
 
