@@ -164,9 +164,9 @@ def outposts():
     ghost = [{"name": "Footprint", "position": [4.5, 0, 0], "components": [
         mesh("ring", "#ffd54a88", radius=2.5, innerRadius=0.92, height=0.2, castShadows=False)]}]
     west = spot("WatchtowerWestSpot", [25.5, 0.2, 15], "childTower1", 1, "/Towers/ChildTower12", "/Towers",
-                [("wood", 40), ("stone", 20)], "Watchtower", ghost, at=root)
+                [("wood", 30), ("stone", 15)], "Watchtower", ghost, at=root)
     east = spot("WatchtowerEastSpot", [25.5, 0.2, -15], "childTower1", 2, "/Towers/ChildTower13", "/Towers",
-                [("wood", 40), ("stone", 20)], "Watchtower", ghost, at=root)
+                [("wood", 30), ("stone", 15)], "Watchtower", ghost, at=root)
     # The bridge over the strait to the second island: a plank deck on posts, walkable once built.
     length, z0, z1 = 22.0, -33.5, -55.5
     mid = (z0 + z1) / 2

@@ -127,6 +127,7 @@ void Bot::BeforeFrame(float dt) {
     if (scan) KeepOutOfZones();
     TrackTasks();
     Intent next = Decide();
+    if (DigStalled(next)) next = Decide();
     if (next.doing != intent_.doing || next.blocker != intent_.blocker)
       log::debug("autoplay {}: {}{}{} (to {:.1f}, {:.1f}, {:.1f} from {:.1f}, {:.1f})", Clock(time_), next.doing,
                  next.blocker.empty() ? "" : " — ", next.blocker, next.target.x, next.target.y, next.target.z,
@@ -210,6 +211,30 @@ void Bot::Act(float dt) {
   intent_ = Intent{};
   pilot_.Stop();
   nextDecision_ = time_;
+}
+
+// Standing at the spot a node is dug from while it takes no hit (the swing never starts): that
+// node is left for a while, which walks the player out of its zone; true when so.
+bool Bot::DigStalled(const Intent& next) {
+  GameObject* g = next.act == Intent::Act::walk ? next.targetObject.get() : nullptr;
+  const NodeView* node = nullptr;
+  for (const NodeView& n : perception_.nodes())
+    if (g && n.object.get() == g && n.grown) node = &n;
+  Json hits = node ? FieldOf(FindNear(g, "StoneArea"), "_currentDiggingCount") : Json();
+  int count = hits.is_number() ? hits.get<int>() : -1;
+  bool there = node && Flat(perception_.playerPosition(), next.target) <= next.radius + 0.15f;
+  if (!there || g != digStallNode_.get() || count != digHits_) {
+    digStallNode_.reset(g);
+    digHits_ = count;
+    digStillSince_ = time_;
+    return false;
+  }
+  if (time_ - digStillSince_ < 6.0) return false;
+  unreachable_.emplace_back(digStallNode_, time_ + 30.0);
+  log::debug("autoplay {}: {} takes no hit, left alone for 30 s", Clock(time_), g->name);
+  if (g == digging_.get()) digging_.reset();
+  digStallNode_.reset();
+  return true;
 }
 
 // Zones that act on whoever walks in (machines and pads taking what he carries, the workshop's

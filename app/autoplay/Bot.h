@@ -81,6 +81,7 @@ class Bot {
   Intent MakeRoom(StoneType keep);
   void Act(float dt);
   void KeepOutOfZones();
+  bool DigStalled(const Intent& next);
   bool Unreachable(const GameObject* g) const;
   bool OnMat(const Vec3& p) const;
   void TrackTasks();
@@ -100,6 +101,10 @@ class Bot {
   ObjectRef<GameObject> digging_;
   ObjectRef<GameObject> digSpotFor_;
   Vec3 digSpot_{0};
+  // A node the player stands at to dig: its hit count at the last look, unchanged since.
+  ObjectRef<GameObject> digStallNode_;
+  int digHits_ = -1;
+  double digStillSince_ = 0;
   // Paying at a pad goes on while anything it takes is carried.
   ObjectRef<GameObject> paying_;
   bool defending_ = false;
