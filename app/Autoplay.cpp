@@ -29,6 +29,11 @@ bool UntilReached(const std::string& until, const autoplay::Bot& bot, const auto
 
 }  // namespace
 
+void LightenForAutoplay(World& w) {
+  if (auto* ui = w.GetSystem<UISystem>()) ui->layoutEachFrame = false;
+  for (OcclusionFader* f : w.FindObjectsOfType<OcclusionFader>()) f->SetEnabled(false);
+}
+
 int RunAutoplay(const Options& opts, std::ostream& out, std::ostream& err, autoplay::RunRecord* result) {
   namespace fs = std::filesystem;
   Options o = opts;
@@ -63,10 +68,7 @@ int RunAutoplay(const Options& opts, std::ostream& out, std::ostream& err, autop
       return 1;
     }
     Input::Reset();
-    // A lighter frame: nobody sees the screen, so the bot lays the UI out when it looks at it or
-    // taps, and nothing fades out of the camera's way.
-    if (auto* ui = s.world().GetSystem<UISystem>()) ui->layoutEachFrame = false;
-    for (OcclusionFader* f : s.world().FindObjectsOfType<OcclusionFader>()) f->SetEnabled(false);
+    LightenForAutoplay(s.world());
     float dt = 1.0f / static_cast<float>(o.fps);
     long long limit = std::llround(o.autoplayMinutes * 60.0 * o.fps);
     autoplay::BotSettings settings;

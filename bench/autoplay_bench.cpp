@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Autoplay.h"
 #include "app/Session.h"
 #include "app/autoplay/Bot.h"
 #include "engine/input/Input.h"
@@ -28,6 +29,7 @@ struct AutoplayRun {
     session = std::make_unique<tw::app::Session>(o);
     session->Start("MainScene");
     tw::Input::Reset();
+    tw::app::LightenForAutoplay(session->world());
     bot = std::make_unique<tw::autoplay::Bot>(session->world(), record);
     for (int i = 0; i < static_cast<int>(warmup * 120); ++i) Frame();
   }
@@ -46,13 +48,17 @@ struct AutoplayRun {
 
 }  // namespace
 
-// One frame of autoplay, game and bot, after five minutes of play. "sim_hour_s" is the wall time
-// one simulated hour takes at this cost (the budget: 30 s on one core).
+// One frame of autoplay, game and bot, at the island's busiest: after 40 minutes of play (the
+// fixed seed's run has every building of the home island up, tower 11 near its top state and its
+// enemies at their fastest). "sim_hour_s" is the wall time one simulated hour takes at this cost
+// (the budget: 30 s on one core).
 static void BM_AutoplayFrame(benchmark::State& state) {
-  AutoplayRun run(300);
+  AutoplayRun run(40 * 60);
   for (auto _ : state) run.Frame();
   state.counters["sim_hour_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) / (120.0 * 3600.0),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AutoplayFrame)->Unit(benchmark::kMicrosecond);
+// A fixed count of frames (100 simulated seconds): one warm-up, not one per trial run.
+// Wall time: the crowd steps on a worker thread beside the frame, and the budget is the run's wall time.
+BENCHMARK(BM_AutoplayFrame)->Unit(benchmark::kMicrosecond)->Iterations(12000)->UseRealTime();

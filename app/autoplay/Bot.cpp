@@ -134,6 +134,7 @@ void Bot::BeforeFrame(float dt) {
                  perception_.playerPosition().x, perception_.playerPosition().z);
     intent_ = std::move(next);
     nextDecision_ = time_ + settings_.decideEvery;
+    pilot_.LookAhead();
     if (intent_.act == Intent::Act::tap) {
       if (GameObject* e = intent_.tapElement.get())
         pilot_.TapElement(*e);

@@ -145,10 +145,12 @@ std::vector<Component*> Perception::OfType(std::string_view type) const {
   // what is active is checked on every call.
   auto it = byType_.find(type);
   if (it == byType_.end()) {
+    // A type asked for the first time: found now, and from then on in the scan's single pass.
     std::vector<ObjectRef<Component>> found;
     for (Component* c : world_.FindObjectsOfType<Component>(true))
       if (type == c->TypeName()) found.emplace_back(c);
     it = byType_.emplace(std::string(type), std::move(found)).first;
+    listOf_.clear();  // names seen before may belong to the new list
   }
   std::vector<Component*> out;
   for (const ObjectRef<Component>& r : it->second)
@@ -237,7 +239,19 @@ void Perception::LookHud() {
 
 void Perception::LookIsland() {
   scanned_ = true;
-  byType_.clear();
+  // One pass over the island fills every type the bot has asked for.
+  // A type's name is one static text: its address says which list a component goes to.
+  for (auto& [name, found] : byType_) found.clear();
+  if (!byType_.empty())
+    for (Component* c : world_.FindObjectsOfType<Component>(true)) {
+      const char* name = c->TypeName();
+      auto at = listOf_.find(name);
+      if (at == listOf_.end()) {
+        auto it = byType_.find(std::string_view(name));
+        at = listOf_.emplace(name, it == byType_.end() ? nullptr : &it->second).first;
+      }
+      if (at->second) at->second->emplace_back(c);
+    }
   buttons_.clear();
   for (Button* b : world_.FindObjectsOfType<Button>(true)) buttons_.emplace_back(b);
   nodes_.clear();

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -166,6 +167,7 @@ class Perception {
   std::vector<ObjectRef<game::TowerHealthManager>> towerHealth_;
   bool scanned_ = false;
   mutable std::map<std::string, std::vector<ObjectRef<Component>>, std::less<>> byType_;
+  mutable std::unordered_map<const char*, std::vector<ObjectRef<Component>>*> listOf_;
   std::vector<ObjectRef<Button>> buttons_;
   bool towersLooked_ = false;
 };

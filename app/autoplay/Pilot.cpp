@@ -156,9 +156,8 @@ bool Pilot::WalkTo(World& w, const Vec3& from, const Vec3& target, float radius,
     detourFor_ -= dt;
     if (Flat(from, detour_) < 0.35f) detourFor_ = 0;
   }
-  probeIn_ -= dt;
-  if (detourFor_ <= 0 && probeIn_ <= 0) {
-    probeIn_ = 0.1f;
+  if (detourFor_ <= 0 && probeDue_) {
+    probeDue_ = false;
     Vec3 corner;
     if (Detour(from, aim, target, corner)) {
       detour_ = corner;

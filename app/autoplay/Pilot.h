@@ -26,6 +26,9 @@ class Pilot {
   bool TapElement(GameObject& element);
   // Zones on the ground the walk keeps out of unless it ends in one (replaces the last list).
   void KeepOut(std::vector<Aabb> zones);
+  // Look ahead for solids and zones on the next frame's walk (the bot calls it as it decides,
+  // so that its queries of the island fall on one frame).
+  void LookAhead() { probeDue_ = true; }
   // Call once per frame before the game's frame.
   void BeginFrame();
 
@@ -54,7 +57,7 @@ class Pilot {
   float sideStep_ = 0;
   Vec3 detour_{0};
   float detourFor_ = 0;  // walking round a solid for this much longer
-  float probeIn_ = 0;
+  bool probeDue_ = false;
   std::vector<Aabb> keepOut_;
   int sideSign_ = 1;
   double walked_ = 0;
