@@ -11,9 +11,7 @@
 #include <map>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <cerrno>
 #include <cfloat>
@@ -539,44 +537,90 @@ void PrefStore::ForEach(const std::function<void(const std::string&, const Value
 
 // ------------------------------------------------------------------ saving
 
+// One hand-off: the frame's deletions, then its writes, each key (and text value) copied end to
+// end into one buffer. Batches are recycled between the main thread and the writer, so that a
+// frame's copy reuses the memory of an earlier one instead of allocating per key.
 struct PrefStore::Batch {
+  enum Kind : uint32_t { kErase, kInt, kFloat, kText };
+  struct Op {
+    uint32_t keyAt, keyLen;
+    Kind kind;
+    int i = 0;
+    float f = 0;
+    uint32_t textAt = 0, textLen = 0;
+  };
+
   uint64_t seq = 0;  // the last hand-off this batch holds (merged batches hold several)
   bool clearAll = false;
-  std::vector<std::string> deleted;
-  std::vector<std::pair<std::string, Value>> upserts;
+  std::string text;
+  std::vector<Op> ops;
+
+  void Clear() {
+    seq = 0;
+    clearAll = false;
+    text.clear();
+    ops.clear();
+  }
+  std::string_view Key(const Op& o) const { return {text.data() + o.keyAt, o.keyLen}; }
+  std::string_view Text(const Op& o) const { return {text.data() + o.textAt, o.textLen}; }
+
+  void Erase(std::string_view key) { ops.push_back(Op{Append(key), Len(key), kErase}); }
+  void Write(std::string_view key, const Value& v) {
+    Op o{Append(key), Len(key), kInt};
+    if (const int* n = std::get_if<int>(&v)) {
+      o.i = *n;
+    } else if (const float* f = std::get_if<float>(&v)) {
+      o.kind = kFloat;
+      o.f = *f;
+    } else {
+      const std::string& t = std::get<std::string>(v);
+      o.kind = kText;
+      o.textAt = Append(t);
+      o.textLen = Len(t);
+    }
+    ops.push_back(o);
+  }
+  // `o` of another batch, copied here.
+  void Copy(const Batch& from, const Op& o) {
+    Op c = o;
+    c.keyAt = Append(from.Key(o));
+    if (o.kind == kText) c.textAt = Append(from.Text(o));
+    ops.push_back(c);
+  }
+
+ private:
+  static uint32_t Len(std::string_view s) { return static_cast<uint32_t>(s.size()); }
+  uint32_t Append(std::string_view s) {
+    auto at = static_cast<uint32_t>(text.size());
+    text.append(s);
+    return at;
+  }
 };
 
 namespace {
 
 // Several batches as one, applied in order: a clear drops what came before it, and the last
 // write or deletion of a key wins.
-template <class B> B Merge(std::vector<B>& batches) {
+template <class B> B Merge(const std::vector<B>& batches) {
   B out;
   out.seq = batches.back().seq;
-  std::unordered_map<std::string, std::optional<PrefStore::Value>> last;
-  std::vector<std::string> order;
-  for (B& b : batches) {
+  std::unordered_map<std::string_view, size_t> at;  // key -> its place in `last`
+  std::vector<std::pair<const B*, const typename B::Op*>> last;
+  for (const B& b : batches) {
     if (b.clearAll) {
       out.clearAll = true;
+      at.clear();
       last.clear();
-      order.clear();
     }
-    for (auto& k : b.deleted) {
-      if (!last.count(k)) order.push_back(k);
-      last[k] = std::nullopt;
-    }
-    for (auto& [k, v] : b.upserts) {
-      if (!last.count(k)) order.push_back(k);
-      last[k] = std::move(v);
+    for (const auto& o : b.ops) {
+      auto [it, fresh] = at.emplace(b.Key(o), last.size());
+      if (fresh)
+        last.emplace_back(&b, &o);
+      else
+        last[it->second] = {&b, &o};
     }
   }
-  for (auto& k : order) {
-    auto& v = last[k];
-    if (v)
-      out.upserts.emplace_back(k, std::move(*v));
-    else
-      out.deleted.push_back(k);
-  }
+  for (auto& [b, o] : last) out.Copy(*b, *o);
   return out;
 }
 
@@ -585,6 +629,7 @@ template <class B> B Merge(std::vector<B>& batches) {
 // Owns the database connection once the store is open and commits the batches handed to it.
 // The main thread does not wake it for every batch (a wake is a system call, dearer than the
 // whole hand-off): it looks for work every millisecond, and is woken only when someone waits.
+// The batches it has committed go back to the main thread to be filled again.
 class PrefStore::Writer {
  public:
   explicit Writer(PrefStore& store) : store_(store), thread_([this] { Run(); }) {}
@@ -597,11 +642,29 @@ class PrefStore::Writer {
     thread_.join();
   }
 
-  uint64_t Push(Batch b) {
-    std::lock_guard lk(m_);
-    b.seq = ++submitted_;
-    queue_.push_back(std::move(b));
-    return submitted_;
+  // The batch the main thread fills for its next hand-off.
+  Batch& filling() { return fill_; }
+
+  // Hands the filled batch off and returns its number. With `keepUp`, then waits until no more
+  // than 2 handed-off batches are uncommitted (a failing disk does not hold anyone up: its
+  // batches are kept for the next try).
+  uint64_t Push(bool keepUp) {
+    std::unique_lock lk(m_);
+    uint64_t seq = fill_.seq = ++submitted_;
+    queue_.push_back(std::move(fill_));
+    if (!spare_.empty()) {
+      fill_ = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      fill_ = Batch{};
+    }
+    auto ok = [&] { return committed_ + 2 >= seq || failing_ || stop_; };
+    if (keepUp && !ok()) {
+      urgent_ = true;
+      wake_.notify_one();
+      done_.wait(lk, ok);
+    }
+    return seq;
   }
   uint64_t submitted() const {
     std::lock_guard lk(m_);
@@ -610,17 +673,6 @@ class PrefStore::Writer {
   size_t pending() const {
     std::lock_guard lk(m_);
     return static_cast<size_t>(submitted_ - committed_);
-  }
-
-  // Until no more than `behind` batches up to `seq` are uncommitted; a failing disk does not hold
-  // anyone up (its batches are kept for the next try).
-  void WaitBehind(uint64_t seq, uint64_t behind) {
-    std::unique_lock lk(m_);
-    auto ok = [&] { return committed_ + behind >= seq || failing_ || stop_; };
-    if (ok()) return;
-    urgent_ = true;
-    wake_.notify_one();
-    done_.wait(lk, ok);
   }
 
   // Until batch `seq` is committed (true) or an attempt that held it failed (false).
@@ -635,6 +687,8 @@ class PrefStore::Writer {
   }
 
  private:
+  static constexpr size_t kSpares = 4;
+
   void Run() {
     std::unique_lock lk(m_);
     for (;;) {
@@ -643,47 +697,66 @@ class PrefStore::Writer {
       if (stop_) return;  // the store flushed before stopping; what still fails is given up
       urgent_ = false;
       if (queue_.empty()) continue;
-      std::vector<Batch> work(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-      queue_.clear();
+      work_.swap(queue_);
       lk.unlock();
-      Batch one = work.size() == 1 ? std::move(work.front()) : Merge(work);
-      bool ok = store_.WriteBatch(one);
+      bool ok = store_.WriteBatches(work_);
+      uint64_t last = work_.back().seq;
+      if (!ok && work_.size() > 1) {
+        // Kept as one for the retry, so that a disk failing for long holds one batch, not one a frame.
+        Batch one = Merge(work_);
+        work_.clear();
+        work_.push_back(std::move(one));
+      }
       lk.lock();
       ++attempts_;
       if (ok) {
-        committed_ = one.seq;
+        committed_ = last;
         failing_ = false;
+        for (Batch& b : work_) {
+          if (spare_.size() >= kSpares) break;
+          b.Clear();
+          spare_.push_back(std::move(b));
+        }
+        work_.clear();
       } else {
         failing_ = true;
-        failedUpTo_ = one.seq;
-        queue_.push_front(std::move(one));  // retried first, before anything newer
+        failedUpTo_ = last;
+        // Retried first, before anything newer.
+        queue_.insert(queue_.begin(), std::make_move_iterator(work_.begin()), std::make_move_iterator(work_.end()));
+        work_.clear();
       }
       done_.notify_all();
     }
   }
 
   PrefStore& store_;
+  Batch fill_;  // main thread only
   mutable std::mutex m_;
   std::condition_variable wake_, done_;
-  std::deque<Batch> queue_;
+  std::vector<Batch> queue_, spare_;  // guarded by m_
+  std::vector<Batch> work_;           // writer thread only
   uint64_t submitted_ = 0, committed_ = 0, failedUpTo_ = 0, attempts_ = 0;
   bool failing_ = false, urgent_ = false, stop_ = false;
   std::thread thread_;  // last: runs only once everything above exists
 };
 
-PrefStore::Batch PrefStore::TakeBatch() {
-  Batch b;
+void PrefStore::FillBatch(Batch& b) {
   b.clearAll = clearAll_;
-  b.deleted = std::move(deleted_);
+  for (const std::string& k : deleted_) b.Erase(k);
   deleted_.clear();
-  b.upserts.reserve(dirty_.size());
   for (auto* kv : dirty_) {
-    b.upserts.emplace_back(kv->first, kv->second.value);
+    b.Write(kv->first, kv->second.value);
     kv->second.dirty = false;
   }
   dirty_.clear();
   clearAll_ = false;
-  return b;
+}
+
+void PrefStore::DropDirty() {
+  for (auto* kv : dirty_) kv->second.dirty = false;
+  dirty_.clear();
+  deleted_.clear();
+  clearAll_ = false;
 }
 
 void PrefStore::RetryWritable() {
@@ -718,20 +791,26 @@ void PrefStore::Submit() {
     if (readOnly_) return;  // the changes stay dirty until the save can be written
   }
   if (!dirty()) return;
-  Batch b = TakeBatch();
-  if (!writer_) return;  // in memory: nothing to write
-  uint64_t seq = writer_->Push(std::move(b));
-  writer_->WaitBehind(seq, 2);
+  if (!writer_) {  // in memory: nothing to write
+    DropDirty();
+    return;
+  }
+  FillBatch(writer_->filling());
+  writer_->Push(true);
 }
 
 bool PrefStore::Flush() {
   if (readOnly_) Submit();
   if (readOnly_) return false;
   if (!writer_) {
-    if (dirty()) TakeBatch();
+    DropDirty();
     return true;
   }
-  uint64_t seq = dirty() ? writer_->Push(TakeBatch()) : writer_->submitted();
+  uint64_t seq = writer_->submitted();
+  if (dirty()) {
+    FillBatch(writer_->filling());
+    seq = writer_->Push(false);
+  }
   return writer_->WaitCommitted(seq);
 }
 
@@ -739,7 +818,7 @@ bool PrefStore::WaitSubmitted() { return !writer_ || writer_->WaitCommitted(writ
 
 size_t PrefStore::pendingBatches() const { return writer_ ? writer_->pending() : 0; }
 
-bool PrefStore::WriteBatch(const Batch& b) {
+bool PrefStore::WriteBatches(const std::vector<Batch>& batches) {
   auto step = [](sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -747,26 +826,26 @@ bool PrefStore::WriteBatch(const Batch& b) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   };
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK && b.clearAll) rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
-  for (size_t i = 0; rc == SQLITE_OK && i < b.deleted.size(); ++i) {
-    sqlite3_bind_text(erase_, 1, b.deleted[i].data(), static_cast<int>(b.deleted[i].size()), SQLITE_STATIC);
-    rc = step(erase_);
-  }
-  for (size_t i = 0; rc == SQLITE_OK && i < b.upserts.size(); ++i) {
-    const auto& [key, v] = b.upserts[i];
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (const int* n = std::get_if<int>(&v)) {
-      sqlite3_bind_int(upsert_, 2, kInt);
-      sqlite3_bind_int(upsert_, 3, *n);
-    } else if (const float* f = std::get_if<float>(&v)) {
-      sqlite3_bind_int(upsert_, 2, kFloat);
-      sqlite3_bind_double(upsert_, 3, *f);
-    } else {
-      const std::string& s = std::get<std::string>(v);
-      sqlite3_bind_int(upsert_, 2, kString);
-      sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+  for (const Batch& b : batches) {
+    if (rc == SQLITE_OK && b.clearAll) rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < b.ops.size(); ++i) {
+      const Batch::Op& o = b.ops[i];
+      std::string_view key = b.Key(o);
+      sqlite3_stmt* st = o.kind == Batch::kErase ? erase_ : upsert_;
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (o.kind == Batch::kInt) {
+        sqlite3_bind_int(st, 2, kInt);
+        sqlite3_bind_int(st, 3, o.i);
+      } else if (o.kind == Batch::kFloat) {
+        sqlite3_bind_int(st, 2, kFloat);
+        sqlite3_bind_double(st, 3, o.f);
+      } else if (o.kind == Batch::kText) {
+        std::string_view t = b.Text(o);
+        sqlite3_bind_int(st, 2, kString);
+        sqlite3_bind_text(st, 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+      }
+      rc = step(st);
     }
-    rc = step(upsert_);
   }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {

@@ -117,9 +117,11 @@ class PrefStore {
     Value value;
     bool dirty = false;
   };
+  // Not noexcept on purpose: libstdc++ then keeps each node's hash, so a lookup compares hashes
+  // before keys and never hashes its neighbours' keys again to find where its bucket ends.
   struct Hash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
 
@@ -138,10 +140,12 @@ class PrefStore {
   bool LoadAll(std::string& problem, bool& inUse);
   void CloseDb();
   void MarkDirty(Map::iterator it);
-  // The dirty state as a batch, and the dirty marks cleared.
-  Batch TakeBatch();
-  // Writer thread: one transaction for `b`. False (rolled back) on failure.
-  bool WriteBatch(const Batch& b);
+  // The dirty state copied into `b`, and the dirty marks cleared.
+  void FillBatch(Batch& b);
+  // The dirty marks cleared, nothing copied (a store in memory).
+  void DropDirty();
+  // Writer thread: one transaction for `batches`, in order. False (rolled back) on failure.
+  bool WriteBatches(const std::vector<Batch>& batches);
   // A value read as another kind than it holds: a warning naming the key, once per key.
   void WarnKind(std::string_view key, const Value& v, const char* wanted) const;
   // Keeps `text` under BackupKey(key), with a warning saying why.
