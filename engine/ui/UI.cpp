@@ -107,8 +107,10 @@ void UIEvent::Add(GameObject* target, std::string component, std::string method,
 
 void UIEvent::Invoke(GameObject* self, float value) const {
   // Copies: a call may change this event (or destroy its owner).
+  auto firstNow = firstListeners;
   auto callsNow = calls;
   auto listenersNow = listeners;
+  for (auto& l : firstNow) l(value);
   for (auto& c : callsNow) c.Invoke(self, &value);
   for (auto& l : listenersNow) l(value);
 }

@@ -73,11 +73,15 @@ struct UICall {
 };
 
 // The calls of a control's event (a list, or a single call in content files), plus listeners
-// added from code.
+// added from code. Listeners run after the calls, except those added with `beforeCalls`: a
+// control whose authored calls report what a code listener has just done.
 struct UIEvent {
   std::vector<UICall> calls;
   std::vector<std::function<void(float)>> listeners;
-  void AddListener(std::function<void(float)> fn) { listeners.push_back(std::move(fn)); }
+  std::vector<std::function<void(float)>> firstListeners;
+  void AddListener(std::function<void(float)> fn, bool beforeCalls = false) {
+    (beforeCalls ? firstListeners : listeners).push_back(std::move(fn));
+  }
   void Add(GameObject* target, std::string component, std::string method, Json argument = nullptr);
   void Invoke(GameObject* self, float value = 0) const;
   // Content check: an explicit target must have the component and the method.

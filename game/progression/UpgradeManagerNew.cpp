@@ -143,7 +143,10 @@ void UpgradeManagerNew::Start() {
       } else {
         ShowPrice(*e, d);
         UpgradeType type = d.upgradeType;
-        if (Button* b = e->upgradeButton.get()) b->onClick.AddListener([this, type](float) { UpgradeButtonClick(type); });
+        // The purchase comes before the row's authored calls, so that a machine told of its
+        // upgrade by them reads the level just bought.
+        if (Button* b = e->upgradeButton.get())
+          b->onClick.AddListener([this, type](float) { UpgradeButtonClick(type); }, true);
       }
     }
   for (PanelUIData& tab : panelUIDataList) {
