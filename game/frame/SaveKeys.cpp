@@ -31,7 +31,7 @@ std::string DropedMoneyCount(ExchangeUpgradeType machine) { return Key("DropedMo
 std::string BuildTypeSecond(ObjectOpenCloseType type) { return Key("BuildType", 1, type); }
 std::string Storage(int storageID, StoneType type) { return Key("Storage", storageID, type); }
 
-std::string CreatedArrowCount(int levelID) { return Key("CreatedArrowCount", levelID); }
+std::string CreatedArrowCount(int benchID) { return Key("CreatedArrowCount", benchID); }
 std::string ProductionArrowCount(int benchID) { return Key("ProductionArrowCount", benchID); }
 std::string ArrowTrainCount(int towerID) { return Key("ArrowTrainCount", towerID); }
 std::string ArrowTrainCount(int towerID, int trainID) { return Key("ArrowTrainCount", towerID, "Train", trainID); }

@@ -64,7 +64,10 @@ std::string BuildTypeSecond(ObjectOpenCloseType type);  // "BuildType" + "1" + t
 std::string Storage(int storageID, StoneType type);
 
 // Arrows and towers
-std::string CreatedArrowCount(int levelID);
+// A workshop's stack of made arrows, one key per bench. Bench n stands on level n, so the key
+// once shared by every workshop of a level ("CreatedArrowCount" + levelID) reads as the stack of
+// that level's own workshop.
+std::string CreatedArrowCount(int benchID);
 std::string ProductionArrowCount(int benchID);
 std::string ArrowTrainCount(int towerID);
 // A later train of the same tower keeps its own load: "ArrowTrainCount" + towerID + "Train" + trainID.

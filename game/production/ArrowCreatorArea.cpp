@@ -67,7 +67,6 @@ void ArrowCreatorArea::Validate(ContentIssues& issues) const {
       if (ExchangeDataList[0].request[i].requestValue <= 0)
         issues.Error("ExchangeDataList[0].request[" + std::to_string(i) + "].requestValue", "expected a quota above 0");
   if (!_collectData) issues.Error("_collectData", "the workshop needs the player's carried counts");
-  if (!_mainDataSO) issues.Error("_mainDataSO", "the workshop needs the main data (its level names the stack)");
 }
 
 std::vector<ExchangeDataForArrow>* ArrowCreatorArea::Recipe() {
@@ -113,8 +112,7 @@ void ArrowCreatorArea::Awake() {
     ui->layer = 0;
   }
   ResetRecipeDisplay(true);
-  int level = _mainDataSO ? _mainDataSO->levelID : 0;
-  _takeValueCounter = ReadSavedCounter(SaveKeys::CreatedArrowCount(level));
+  _takeValueCounter = ReadSavedCounter(SaveKeys::CreatedArrowCount(_arrowBenchID));
   ShowStack();
   RefreshTexts();
   _arrowCountToCreate = ReadSavedCounter(SaveKeys::ProductionArrowCount(_arrowBenchID));
@@ -223,7 +221,7 @@ Sequence ArrowCreatorArea::Production() {
     }
     co_await Wait(SecondsPerArrow());
     _takeValueCounter += 1;
-    Prefs::SetInt(SaveKeys::CreatedArrowCount(_mainDataSO ? _mainDataSO->levelID : 0), _takeValueCounter);
+    Prefs::SetInt(SaveKeys::CreatedArrowCount(_arrowBenchID), _takeValueCounter);
     ShowStack();
     Pulse(0.25f);
     _arrowCountToCreate -= 1;
@@ -350,7 +348,7 @@ Sequence ArrowCreatorArea::PlayerCollect(ObjectRef<Transform> target) {
     bool room = _backPackDataSO && _backPackDataSO->ReturnPackStatue(CurrentUpgradeLevel(UpgradeType::playerPack));
     if (_takeValueCounter > 0 && room && target) {
       _takeValueCounter -= 1;
-      Prefs::SetInt(SaveKeys::CreatedArrowCount(_mainDataSO ? _mainDataSO->levelID : 0), _takeValueCounter);
+      Prefs::SetInt(SaveKeys::CreatedArrowCount(_arrowBenchID), _takeValueCounter);
       ShowStack();
       EventManager::AddCoinAction(StoneType::arrow, 1);
       Vec3 from = _arrowspawnPos ? _arrowspawnPos->position() : transform()->position();
@@ -413,7 +411,7 @@ Sequence ArrowCreatorArea::TrainLoading(size_t index) {
     if (!t) co_return;
     if (!TrainCanLoad(t)) continue;
     _takeValueCounter -= 1;
-    Prefs::SetInt(SaveKeys::CreatedArrowCount(_mainDataSO ? _mainDataSO->levelID : 0), _takeValueCounter);
+    Prefs::SetInt(SaveKeys::CreatedArrowCount(_arrowBenchID), _takeValueCounter);
     ShowStack();
     Vec3 from = _arrowspawnPos ? _arrowspawnPos->position() : transform()->position();
     t->CollectArrow();

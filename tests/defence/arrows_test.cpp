@@ -22,10 +22,11 @@ class ArrowsTest : public DefenceTest {
     packs_.clear();
   }
 
-  // The workshop at the origin (drop zone 3x3), its collect zone 6 to the north.
-  ArrowCreatorArea* Workshop(std::vector<ExchangeDataForArrow> recipe) {
-    GameObject* g = Dormant("Workshop", Vec3(0));
+  // The workshop at `at` (drop zone 3x3), its collect zone 6 to the north.
+  ArrowCreatorArea* Workshop(std::vector<ExchangeDataForArrow> recipe, int bench = 0, Vec3 at = Vec3(0)) {
+    GameObject* g = Dormant("Workshop" + std::to_string(bench), at);
     auto* w = Box<ArrowCreatorArea>(g, Vec3(3, 2, 3));
+    w->_arrowBenchID = bench;
     w->ExchangeDataList = {Request(std::move(recipe))};
     w->_collectData = carried();
     w->_stoneDataSO = stones();
@@ -61,7 +62,7 @@ class ArrowsTest : public DefenceTest {
     g->SetActive(true);
     return t;
   }
-  int Stack() const { return Prefs::GetInt(SaveKeys::CreatedArrowCount(mainData()->levelID), 0); }
+  int Stack() const { return Prefs::GetInt(SaveKeys::CreatedArrowCount(0), 0); }
   int Owed() const { return Prefs::GetInt(SaveKeys::ProductionArrowCount(0), 0); }
   static int PerBatch() { return upgrades()->DataReturner(UpgradeType::exchangeArrow)->Current()->maxCapacity; }
   static int TrainCapacity() { return upgrades()->DataReturner(UpgradeType::train)->Current()->maxCapacity; }
@@ -118,8 +119,34 @@ TEST_F(ArrowsTest, AHelperNeverFeedsAFullEntryAndItsBatchSurvivesAQuitAtOnce) {
   EXPECT_EQ(again->_arrowCountToCreate, PerBatch());
 }
 
+// On the second level both islands' workshops run: each keeps its own stack, and a save from when
+// the stack was kept per level gives that stack to the level's own workshop.
+TEST_F(ArrowsTest, EachWorkshopKeepsItsOwnStack) {
+  struct Keep {
+    int& v;
+    int was;
+    ~Keep() { v = was; }
+  } keep{mainData()->levelID, mainData()->levelID};
+  mainData()->levelID = 1;
+  Prefs::SetInt(SaveKeys::CreatedArrowCount(0), 4);
+  Prefs::SetInt("CreatedArrowCount1", 7);  // the level-1 stack of an older save
+  Prefs::SetInt(SaveKeys::ProductionArrowCount(1), 1);
+  Launch();
+  ArrowCreatorArea* home = Workshop({Entry(StoneType::wood, 10)}, 0);
+  ArrowCreatorArea* second = Workshop({Entry(StoneType::wood, 10)}, 1, Vec3(40, 0, 0));
+  EXPECT_EQ(home->_takeValueCounter, 4);
+  EXPECT_EQ(second->_takeValueCounter, 7);
+  world_->Advance(5);
+  EXPECT_EQ(second->_takeValueCounter, 8) << "the owed arrow was made";
+  EXPECT_EQ(Prefs::GetInt(SaveKeys::CreatedArrowCount(1), 0), 8);
+  EXPECT_EQ(Prefs::GetInt(SaveKeys::CreatedArrowCount(0), 0), 4) << "the other workshop's stack is untouched";
+  Launch();
+  EXPECT_EQ(Workshop({Entry(StoneType::wood, 10)}, 0)->_takeValueCounter, 4);
+  EXPECT_EQ(Workshop({Entry(StoneType::wood, 10)}, 1, Vec3(40, 0, 0))->_takeValueCounter, 8);
+}
+
 TEST_F(ArrowsTest, ArrowsLeaveTheStackOnlyForSomeoneWhoTakesThem) {
-  Prefs::SetInt(SaveKeys::CreatedArrowCount(mainData()->levelID), 5);
+  Prefs::SetInt(SaveKeys::CreatedArrowCount(0), 5);
   Prefs::SetInt(SaveKeys::ArrowTrainCount(11), TrainCapacity() - 1);
   Launch();
   TowerDataSO* tower = TowerData(11, 2);
@@ -136,7 +163,7 @@ TEST_F(ArrowsTest, ArrowsLeaveTheStackOnlyForSomeoneWhoTakesThem) {
   // A player on the drop zone holds the trains; an empty stack gives nothing.
   Prefs::DeleteAll();
   Carry(StoneType::wood, 0);
-  Prefs::SetInt(SaveKeys::CreatedArrowCount(mainData()->levelID), 1);
+  Prefs::SetInt(SaveKeys::CreatedArrowCount(0), 1);
   Launch();
   tower = TowerData(11, 2);
   w = Workshop({Entry(StoneType::wood, 10)});
@@ -154,7 +181,7 @@ TEST_F(ArrowsTest, ArrowsLeaveTheStackOnlyForSomeoneWhoTakesThem) {
 }
 
 TEST_F(ArrowsTest, ATrainLoadsRunsUnloadsIntoTheTowerAndComesBack) {
-  Prefs::SetInt(SaveKeys::CreatedArrowCount(mainData()->levelID), TrainCapacity());
+  Prefs::SetInt(SaveKeys::CreatedArrowCount(0), TrainCapacity());
   Launch();
   TowerDataSO* tower = TowerData(11, 2, 7);
   ArrowCreatorArea* w = Workshop({Entry(StoneType::wood, 10)});
@@ -194,7 +221,7 @@ TEST_F(ArrowsTest, TrainsOfOneTowerKeepTheirOwnLoadAcrossARestart) {
   world_->Advance(0.1);
   EXPECT_EQ(first->loadKey(), "ArrowTrainCount11");
   EXPECT_EQ(second->loadKey(), "ArrowTrainCount11Train2");
-  Prefs::SetInt(SaveKeys::CreatedArrowCount(mainData()->levelID), 3);
+  Prefs::SetInt(SaveKeys::CreatedArrowCount(0), 3);
   Launch();
   tower = TowerData(11, 2);
   w = Workshop({Entry(StoneType::wood, 10)});
