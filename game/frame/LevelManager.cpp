@@ -62,7 +62,7 @@ void LevelManager::Awake() {
 
 void LevelManager::OnEnable() {
   subs_.Add<&LevelManager::TowerTransitionAction>(EventManager::OnTowerTransitionAction, this);
-  subs_.Add<&LevelManager::TowerUpgradeAction>(EventManager::OnTowerUpgradeAction, this);
+  subs_.Add<&LevelManager::BotLevelStatsSetAction>(EventManager::OnBotLevelStatsSetAction, this);
   subs_.Add<&LevelManager::BuildSomthingAction>(EventManager::OnBuildSomthingAction, this);
 }
 
@@ -70,12 +70,8 @@ void LevelManager::OnDisable() { subs_.Clear(); }
 
 void LevelManager::Start() {
   if (PlayerMovement* p = _playerMovement.get()) p->SendStartPos(StartPointFor(levelID));
-  StartSequence(RevealAfterStartUp());
-}
-
-// The task chain hides the areas of its later tasks during its first frames; reveal after that.
-Sequence LevelManager::RevealAfterStartUp() {
-  co_await Wait(0.5);
+  // A save that already stands at the last state: the area opens once it has settled (its own
+  // opening follows every start-up), whichever of the two starts first.
   RevealLevelEndIfDone();
 }
 
@@ -118,14 +114,10 @@ void LevelManager::BuildSomthingAction(ObjectOpenCloseType type, int buildID) {
   EventManager::TowerTransitionAction(_currentTowerData->towerID);
 }
 
-// The tower takes the upgrade in its own handler; look once every listener has run.
-void LevelManager::TowerUpgradeAction(int towerID) {
-  if (_currentTowerData && _currentTowerData->towerID == towerID) StartSequence(CheckNextFrame());
-}
-
-Sequence LevelManager::CheckNextFrame() {
-  co_await NextFrame();
-  RevealLevelEndIfDone();
+// The tower tells its spawner of a state change once it has applied and saved it: the level end
+// is looked at then, not on the upgrade itself, whose listeners run in no set order.
+void LevelManager::BotLevelStatsSetAction(int towerID) {
+  if (_currentTowerData && _currentTowerData->towerID == towerID) RevealLevelEndIfDone();
 }
 
 void LevelManager::RevealLevelEndIfDone() {

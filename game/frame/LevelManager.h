@@ -37,7 +37,7 @@ class LevelManager : public Behaviour {
   void Start() override;
 
   void TowerTransitionAction(int towerID);
-  void TowerUpgradeAction(int towerID);
+  void BotLevelStatsSetAction(int towerID);
   void BuildSomthingAction(ObjectOpenCloseType type, int buildID);
 
   // The level's start point: its level object's "StartPoint" child, else its tower's reset point.
@@ -47,8 +47,6 @@ class LevelManager : public Behaviour {
   void SetUpFightZone();
   void SetLevel(int level);
   void RevealLevelEndIfDone();
-  Sequence CheckNextFrame();
-  Sequence RevealAfterStartUp();
   int levelCount() const { return static_cast<int>(_towerDataSOList.size()); }
 
   Subscriptions subs_;

@@ -5,6 +5,7 @@
 #include "game/frame/Managers/LevelManager.h"
 #include "game/frame/MenuManager.h"
 #include "game/frame/SaveKeys.h"
+#include "game/frame/Subscriptions.h"
 #include "game/presentation/SuccessPanel.h"
 #include "game/presentation/TutorialPanel.h"
 #include "tests/defence/EnemyFixture.h"
@@ -14,7 +15,8 @@ using namespace tw::game;
 
 namespace {
 
-// What a tower does for the level manager when it wakes: hands its data its reset point.
+// What a tower does for the level manager: hands its data its reset point when it wakes, and
+// takes an upgrade by raising its state, saving it and telling its spawner.
 class StandInTower : public Behaviour {
   TW_COMPONENT(StandInTower)
  public:
@@ -23,6 +25,17 @@ class StandInTower : public Behaviour {
   void Awake() override {
     if (data) data->playerResetTransform.reset(transform());
   }
+  void OnEnable() override { subs_.Add<&StandInTower::Upgrade>(EventManager::OnTowerUpgradeAction, this); }
+  void OnDisable() override { subs_.Clear(); }
+  void Upgrade(int towerID) {
+    if (!data || towerID != data->towerID) return;
+    data->towerState += 1;
+    Prefs::SetInt(SaveKeys::TowerState(towerID), data->towerState);
+    EventManager::BotLevelStatsSetAction(towerID);
+  }
+
+ private:
+  Subscriptions subs_;
 };
 TW_REGISTER_COMPONENT(StandInTower);
 
@@ -107,32 +120,35 @@ TEST_F(LevelManagerTest, ATransitionMovesPlayOnAndOneBeyondTheLastIsIgnored) {
   EXPECT_TRUE(world.Find("Level1")->activeSelf());
 }
 
-// The level-end spot appears when the current tower reaches its last state, and at start when
-// the saved state is already the last; never on the last level.
+// The level-end spot appears as soon as the current tower has taken its last state (no frame
+// or timer in between), and at start when the saved state is already the last; never on the
+// last level.
 TEST_F(LevelManagerTest, TheLevelEndAppearsAtTheTowersLastState) {
   world.Advance(0.1);
   EXPECT_EQ(gLevelEndOpens, 0);
-  tower11->towerState = 1;
   EventManager::TowerUpgradeAction(11);
-  world.Advance(0.1);
+  EXPECT_EQ(tower11->towerState, 1);
   EXPECT_EQ(gLevelEndOpens, 0);
-  tower11->towerState = 2;
-  EventManager::TowerUpgradeAction(12);
-  world.Advance(0.1);
+  EventManager::TowerUpgradeAction(12);  // a tower of another level
   EXPECT_EQ(gLevelEndOpens, 0);
   EventManager::TowerUpgradeAction(11);
-  world.Advance(0.1);
+  EXPECT_EQ(tower11->towerState, 2);
   EXPECT_EQ(gLevelEndOpens, 1);
 
   tower11->towerState = 0;
   Prefs::SetInt(SaveKeys::TowerState(11), 2);
-  Reload();
-  EXPECT_EQ(gLevelEndOpens, 2);
+  gLevelEndOpens = 0;
+  db.LoadScene(world, "DefenceTest");
+  world.Advance(1.0 / 120);  // the first frame's starts
+  EXPECT_EQ(gLevelEndOpens, 1);
+  world.Advance(1);
+  EXPECT_EQ(gLevelEndOpens, 1);
 
+  gLevelEndOpens = 0;
   Prefs::SetInt(SaveKeys::LevelTowerState(), 1);
   Prefs::SetInt(SaveKeys::TowerState(12), 2);
   Reload();
-  EXPECT_EQ(gLevelEndOpens, 2);
+  EXPECT_EQ(gLevelEndOpens, 0);
 }
 
 // Paying the level-end spot finishes the level being played; other spots do not.
