@@ -32,10 +32,15 @@ void Behaviour::SetEnabled(bool on) {
       InternalAwake();
       Awake();
     }
+    if (enableHeard_) return;
+    enableHeard_ = true;
     if (World* w = g->world()) w->QueueStart(this);
     OnEnable();
   } else {
-    OnDisable();
+    if (enableHeard_) {
+      enableHeard_ = false;
+      OnDisable();
+    }
     StopAllSequences();
   }
 }

@@ -109,6 +109,9 @@ class Behaviour : public Component {
   friend class GameObject;
   friend class World;
   bool enabled_ = true;
+  // OnEnable was delivered and OnDisable not since: each hook comes once per enabled stretch,
+  // however the activations nest (an Awake that shows an object the load reaches later).
+  bool enableHeard_ = false;
   bool started_ = false;
   bool registered_ = false;
   bool queuedStart_ = false;

@@ -39,7 +39,10 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
       if (raw->IsBehaviour()) {
         auto* b = static_cast<Behaviour*>(raw);
         b->Awake();
-        if (b->enabled_ && !b->destroyQueued_ && activeInHierarchy_) b->OnEnable();
+        if (b->enabled_ && !b->destroyQueued_ && activeInHierarchy_ && !b->enableHeard_) {
+          b->enableHeard_ = true;
+          b->OnEnable();
+        }
       }
       if (raw->IsEnabledFlag()) raw->OnActivate();
     }

@@ -133,8 +133,11 @@ void World::Activate(const std::vector<GameObject*>& objs) {
       c->OnActivate();
       if (c->IsBehaviour()) {
         auto* b = static_cast<Behaviour*>(c);
-        QueueStart(b);
-        b->OnEnable();
+        if (!b->enableHeard_) {
+          b->enableHeard_ = true;
+          QueueStart(b);
+          b->OnEnable();
+        }
       }
       if (!r.get() || !o->activeInHierarchy_) break;
     }
@@ -151,7 +154,10 @@ void World::Deactivate(const std::vector<GameObject*>& objs) {
       if (!c->awoken_ || !c->IsEnabledFlag()) continue;
       if (c->IsBehaviour()) {
         auto* b = static_cast<Behaviour*>(c);
-        b->OnDisable();
+        if (b->enableHeard_) {
+          b->enableHeard_ = false;
+          b->OnDisable();
+        }
         b->StopAllSequences();
       }
       c->OnDeactivate();
@@ -214,7 +220,10 @@ void World::DestroyComponentNow(Component* c) {
   g->ShapeChanged();
   if (c->IsBehaviour()) {
     auto* b = static_cast<Behaviour*>(c);
-    if (g->live_ && g->activeInHierarchy_ && b->enabled_ && b->awoken_) b->OnDisable();
+    if (b->enableHeard_) {
+      b->enableHeard_ = false;
+      b->OnDisable();
+    }
     b->StopAllSequences();
     if (b->awoken_) b->OnDestroy();
     b->StopAllSequences();

@@ -121,10 +121,7 @@ void ArrowCreatorArea::Awake() {
 void ArrowCreatorArea::OnEnable() {
   subs_.Add<&ArrowCreatorArea::ExchangeUpgradeAction>(EventManager::OnExchangeUpgradeAction, this);
   // Loops stop while the workshop is hidden; they start again when it shows.
-  // One production loop at a time: a built workshop is shown by its build spot while the scene
-  // loads, and then hears OnEnable a second time from the load itself.
-  StopSequence(production_);
-  production_ = StartSequence(Production());
+  StartSequence(Production());
   std::vector<int> ids;
   std::swap(ids, registeredTrains_);
   for (int id : ids) StartTrainLoops(id);
@@ -134,6 +131,7 @@ void ArrowCreatorArea::OnDisable() {
   subs_.Clear();
   playerInside = false;
   helperInside = false;
+  helpersInside_.clear();
   _playerInsideTakeCoin = false;
 }
 
@@ -254,8 +252,11 @@ void ArrowCreatorArea::OnTriggerEnter(Collider& other) {
       for (auto& e : *r) carriesAny = carriesAny || Carried(e.requestStoneType) > 0;
     if (carriesAny) StartSequence(PlayerDrop(ObjectRef<Transform>(g->transformPtr())));
   } else if (g->CompareTag(Tags::Helper)) {
+    if (std::none_of(helpersInside_.begin(), helpersInside_.end(), [g](auto& r) { return r.get() == g; })) {
+      helpersInside_.emplace_back(g);
+      StartSequence(HelperDrop(ObjectRef<GameObject>(g)));
+    }
     helperInside = true;
-    StartSequence(HelperDrop(ObjectRef<GameObject>(g)));
   }
 }
 
@@ -270,8 +271,14 @@ void ArrowCreatorArea::OnTriggerExit(Collider& other) {
     }
     if (GameObject* r = _rayCastObject.get()) r->SetActive(false);
   } else if (g->CompareTag(Tags::Helper)) {
-    helperInside = false;
+    std::erase_if(helpersInside_, [g](auto& r) { return !r || r.get() == g; });
+    helperInside = !helpersInside_.empty();
   }
+}
+
+// Two helpers may stand in the zone at once; each unloads until it leaves.
+bool ArrowCreatorArea::HelperIsInside(const GameObject* helper) const {
+  return helper && std::any_of(helpersInside_.begin(), helpersInside_.end(), [helper](auto& r) { return r.get() == helper; });
 }
 
 Sequence ArrowCreatorArea::PlayerDrop(ObjectRef<Transform> player) {
@@ -300,7 +307,7 @@ Sequence ArrowCreatorArea::PlayerDrop(ObjectRef<Transform> player) {
 }
 
 Sequence ArrowCreatorArea::HelperDrop(ObjectRef<GameObject> helper) {
-  while (helperInside) {
+  while (HelperIsInside(helper.get())) {
     GameObject* g = helper.get();
     IHelperActions* h = g ? g->GetComponentInParent<IHelperActions>() : nullptr;
     StorageUpgradeDataSO* pack = h ? h->storageUpgradeDataSO() : nullptr;
@@ -328,7 +335,7 @@ Sequence ArrowCreatorArea::HelperDrop(ObjectRef<GameObject> helper) {
         if (!helper) co_return;
       }
     }
-    if (!helperInside) co_return;
+    if (!HelperIsInside(helper.get())) co_return;
     co_await Wait(0.1);
   }
 }

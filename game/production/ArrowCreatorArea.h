@@ -129,13 +129,14 @@ class ArrowCreatorArea : public Behaviour {
   Sequence Production();
   Sequence PlayerDrop(ObjectRef<Transform> player);
   Sequence HelperDrop(ObjectRef<GameObject> helper);
+  bool HelperIsInside(const GameObject* helper) const;
   Sequence PlayerCollect(ObjectRef<Transform> target);
   Sequence TrainLoading(size_t index);
 
   Subscriptions subs_;
   ObjectRef<Collider> _dropCol;
   std::vector<int> registeredTrains_;
-  SequenceHandle production_;
+  std::vector<ObjectRef<GameObject>> helpersInside_;
 };
 
 }  // namespace tw::game

@@ -94,6 +94,8 @@ void Storage::OnDisable() {
   _playerCanCollecTheMoney = false;
   _helperCanCollecTheMoney = false;
   _waitForTheDownArrow = true;
+  helpersInside_.clear();
+  _farmerStatue = false;
 }
 
 void Storage::Start() {
@@ -161,7 +163,10 @@ void Storage::OnTriggerEnter(Collider& other) {
       StartSequence(PlayerLoop());
     }
   } else if (g->CompareTag(Constants::Tags::Helper)) {
-    _helper = g->transformPtr();
+    Transform* t = g->transformPtr();
+    if (std::none_of(helpersInside_.begin(), helpersInside_.end(), [t](auto& r) { return r.get() == t; }))
+      helpersInside_.emplace_back(t);
+    _helper = t;
     _farmerStatue = true;
     if (StorageHelper* h = HelperNow()) h->SetOnTheWay(false);
   }
@@ -171,8 +176,12 @@ void Storage::OnTriggerExit(Collider& other) {
   GameObject* g = other.gameObject();
   if (g->CompareTag(Constants::Tags::Player))
     _playerCanCollecTheMoney = false;
-  else if (g->CompareTag(Constants::Tags::Helper))
-    _farmerStatue = false;
+  else if (g->CompareTag(Constants::Tags::Helper)) {
+    Transform* t = g->transformPtr();
+    std::erase_if(helpersInside_, [t](auto& r) { return !r || r.get() == t; });
+    _farmerStatue = !helpersInside_.empty();
+    if (_helper.get() == t) _helper.reset(_farmerStatue ? helpersInside_.front().get() : nullptr);
+  }
 }
 
 Sequence Storage::PlayerLoop() {
@@ -196,12 +205,35 @@ Sequence Storage::PlayerLoop() {
 
 // ------------------------------------------------------------------ the helper
 
-StorageHelper* Storage::HelperNow() const {
-  Transform* h = _helper.get();
+namespace {
+StorageHelper* HelperOf(Transform* h) {
   if (!h) return nullptr;
   for (auto& c : h->gameObject()->components())
     if (auto* s = dynamic_cast<StorageHelper*>(c.get())) return s;
   return nullptr;
+}
+}  // namespace
+
+StorageHelper* Storage::HelperNow() const { return HelperOf(_helper.get()); }
+
+bool Storage::HasRoomForWood(StorageHelper& helper) const {
+  StorageUpgradeDataSO* own = helper.HelperStorageData();
+  if (helper.isOnTheWay() || !own || !_storageUpgradeDataSO) return false;
+  const auto& slots = _storageUpgradeDataSO->towerStorageDataList;
+  for (size_t k = 0; k < slots.size() && k < own->towerStorageDataList.size(); ++k)
+    if (slots[k].coinType == StoneType::wood && own->towerStorageDataList[k].currentPackCount < MaxOf(own->towerStorageDataList[k]))
+      return true;
+  return false;
+}
+
+// Two helpers may wait in the zone at once; the one that came last is served first.
+void Storage::ServeAnotherHelperIfDone() {
+  if (StorageHelper* h = HelperNow(); h && HasRoomForWood(*h)) return;
+  for (auto& r : helpersInside_)
+    if (StorageHelper* h = HelperOf(r.get()); h && HasRoomForWood(*h)) {
+      _helper = r;
+      return;
+    }
 }
 
 void Storage::Update() {
@@ -234,6 +266,7 @@ Sequence Storage::HelperLoop() {
       _waitForTheDownArrow = true;
       co_return;
     }
+    ServeAnotherHelperIfDone();
     StorageHelper* helper = HelperNow();
     if (helper && _storageUpgradeDataSO) {
       auto& slots = _storageUpgradeDataSO->towerStorageDataList;

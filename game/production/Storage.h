@@ -92,8 +92,13 @@ class Storage : public Behaviour {
   Sequence PlayerLoop();
   Sequence HelperLoop();
   StorageHelper* HelperNow() const;
+  bool HasRoomForWood(StorageHelper& helper) const;
+  void ServeAnotherHelperIfDone();
 
   ObjectRef<Transform> player_;
+  // Every helper in the zone, in the order they came: the loading goes on for the next one
+  // when the one served is full or leaves.
+  std::vector<ObjectRef<Transform>> helpersInside_;
   Subscriptions subs_;
 };
 

@@ -124,6 +124,63 @@ TEST(Lifecycle, DeactivatingParentReachesChildrenAndKeepsTheirOwnFlags) {
   EXPECT_EQ(gLog, (std::vector<std::string>{"OnEnable p", "OnEnable kid"}));
 }
 
+// A behaviour that flips another object's active flag from one of its own hooks while the load
+// is still walking the scene, as a build spot showing its finished building does.
+class Flipper : public Behaviour {
+ public:
+  GameObject* other = nullptr;
+  std::vector<bool> inAwake, inEnable;
+  void Awake() override {
+    for (bool on : inAwake) other->SetActive(on);
+  }
+  void OnEnable() override {
+    for (bool on : inEnable) other->SetActive(on);
+  }
+};
+
+// However the activations nest during a load, a behaviour hears OnEnable once per enabled
+// stretch and never OnDisable without an OnEnable before it.
+TEST(Lifecycle, LoadDeliversEachEnableOnceWhenAnotherHookFlipsTheObject) {
+  struct Case {
+    const char* name;
+    bool otherFirst;  // the flipped object comes before the flipper in scene order
+    std::vector<bool> inAwake, inEnable;
+    bool activeAtLoad;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"hide and show again in Awake", false, {false, true}, {}, true, {"Awake b", "OnEnable b"}},
+      {"show an object inactive at load", false, {true}, {}, false, {"Awake b", "OnEnable b"}},
+      {"hide in Awake, show in OnEnable", false, {false}, {true}, true, {"Awake b", "OnEnable b"}},
+      {"earlier object hidden before its OnEnable", true, {false}, {}, true, {"Awake b"}},
+      {"earlier object hidden, then shown", true, {false}, {true}, true, {"Awake b", "OnEnable b"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    gLog.clear();
+    World w;
+    auto root = std::make_unique<GameObject>("Root");
+    auto flip = std::make_unique<GameObject>("Flip");
+    Flipper* f = flip->AddComponent<Flipper>();
+    f->inAwake = k.inAwake;
+    f->inEnable = k.inEnable;
+    auto other = Make("B", "b", k.activeAtLoad);
+    f->other = other.get();
+    if (k.otherFirst) root->AddChild(std::move(other));
+    root->AddChild(std::move(flip));
+    if (!k.otherFirst) root->AddChild(std::move(other));
+    w.Adopt(std::move(root));
+    EXPECT_EQ(gLog, k.expected);
+    gLog.clear();
+    GameObject* b = w.Find("Root")->FindChild("B");
+    b->SetActive(false);
+    b->SetActive(true);
+    std::vector<std::string> again = {"OnEnable b"};
+    if (k.expected.size() > 1) again.insert(again.begin(), "OnDisable b");
+    EXPECT_EQ(gLog, again);
+  }
+}
+
 TEST(Lifecycle, DestroyTakesEffectAtEndOfFrameAndHandlesReadNull) {
   gLog.clear();
   World w;
