@@ -1,4 +1,5 @@
 // The steps of a scenario file (see docs/scenarios.md).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -166,21 +167,59 @@ void Runner::Step(const json& s) {
 }
 
 // Steers the joystick towards the target: along the navigation mesh's path when the scene has a
-// mesh and both ends are on it, else (or with "straight": true) in a straight line.
+// mesh and both ends are on it, else (or with "straight": true) in a straight line. With
+// "each": true it walks to every object the path matches, the nearest first, until none is left
+// (pieces scattered around the player); a target picked up on the way counts as reached, and
+// the timeout covers the whole walk.
 void Runner::WalkTo(const json& s) {
   if (!s["walkTo"].is_string()) throw StepError{"walkTo: expected an object path or selector"};
   std::string path = s["walkTo"].get<std::string>();
   double radius = Num(s, "radius", 1.0), timeout = Num(s, "timeout", 20.0);
-  bool straight = s.value("straight", false);
-  ObjectRef<GameObject> ref(FindObject(W(), path, "walkTo"));
+  bool straight = s.value("straight", false), each = s.value("each", false);
   NavMeshSystem* nav = straight ? nullptr : W().GetSystem<NavMeshSystem>();
   if (nav && !nav->EnsureBuilt()) nav = nullptr;
+  int frames = static_cast<int>(timeout * fps_);
+  auto release = [&] { Input::HoldJoystick({0, 0}); };
+  std::vector<ObjectRef<GameObject>> reached;
+  auto nearest = [&]() -> GameObject* {
+    std::vector<GameObject*> found;
+    if (IsSelector(path)) {
+      found = SelectAll(W(), path);
+    } else if (GameObject* first = W().Find(path)) {
+      // Every object of that name beside it.
+      if (Transform* parent = first->transform().parent()) {
+        for (int i = 0; i < parent->childCount(); ++i)
+          if (GameObject* g = parent->GetChild(i)->gameObject(); g->name == first->name) found.push_back(g);
+      } else {
+        for (auto& r : W().scene().roots())
+          if (r->name == first->name) found.push_back(r.get());
+      }
+    }
+    GameObject* best = nullptr;
+    float bestD = 0;
+    Vec3 me = Player()->transform().position();
+    for (GameObject* g : found) {
+      if (g->destroyQueued() || std::any_of(reached.begin(), reached.end(), [g](auto& r) { return r.get() == g; })) continue;
+      float d = glm::length(Flat(g->transform().position() - me));
+      if (!best || d < bestD) best = g, bestD = d;
+    }
+    return best;
+  };
+  ObjectRef<GameObject> ref(each ? nearest() : FindObject(W(), path, "walkTo"));
   std::vector<Vec3> corners;
   size_t corner = 0;
   Vec3 plannedFor(NAN);
-  int frames = static_cast<int>(timeout * fps_), replanEvery = std::max(1, fps_ / 4);
-  auto release = [&] { Input::HoldJoystick({0, 0}); };
+  int replanEvery = std::max(1, fps_ / 4);
   for (int k = 0; k < frames; ++k) {
+    if (each && !ref) {
+      ref.reset(nearest());
+      plannedFor = Vec3(NAN);
+      if (!ref) {
+        release();
+        Frame();
+        return;
+      }
+    }
     if (!ref) {
       release();
       throw StepError{"walkTo: '" + path + "' was destroyed on the way"};
@@ -188,9 +227,15 @@ void Runner::WalkTo(const json& s) {
     Vec3 me = Player()->transform().position(), goal = ref->transform().position();
     Vec3 d = Flat(goal - me);
     if (glm::length(d) <= radius) {
-      release();
-      Frame();
-      return;
+      if (!each) {
+        release();
+        Frame();
+        return;
+      }
+      // Reached: it is picked up within a few frames; walk on to the next meanwhile.
+      reached.push_back(ref);
+      ref.reset(nullptr);
+      continue;
     }
     // Plan again now and then: the player slides along things, and the target may move.
     if (nav && (k % replanEvery == 0 || glm::length(Flat(goal - plannedFor)) > 0.5f)) {
