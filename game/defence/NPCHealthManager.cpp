@@ -43,9 +43,14 @@ void NPCHealthManager::Start() {
 void NPCHealthManager::LateUpdate() {
   Image* bar = fillNPC.get();
   if (!bar || !bar->gameObject()->activeInHierarchy()) return;
+  // The bar's canvas is what turns to the camera: turning the fill inside it would have the
+  // canvas laid out again every frame. A billboard canvas faces the camera already.
+  Canvas* canvas = bar->GetComponentInParent<Canvas>();
+  if (canvas && canvas->billboard) return;
+  Transform* turned = canvas ? canvas->transform() : bar->transform();
   if (Camera* cam = Camera::Main(world())) {
-    Vec3 along = bar->transform()->position() - cam->transform()->position();
-    if (glm::length(along) > 1e-6f) bar->transform()->SetRotation(LookRotation(glm::normalize(along), kUp));
+    Vec3 along = turned->position() - cam->transform()->position();
+    if (glm::length(along) > 1e-6f) turned->SetRotation(LookRotation(glm::normalize(along), kUp));
   }
 }
 
