@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "engine/content/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/components/Camera.h"
@@ -126,6 +128,42 @@ TEST_F(Occlusion, AMovingCharacterFadesWhileItStandsInTheLine) {
   EXPECT_NEAR(body->fade, fader->fadedAlpha, 1e-4f) << "in the line";
   walk(8, 0.5);
   EXPECT_EQ(body->fade, 1.0f) << "walked away";
+}
+
+// Things the fader has already seen standing aside, idle for a while, then brought into the line:
+// each one fades the frame it gets there, however it got there.
+TEST_F(Occlusion, WhatComesIntoTheLineAfterStandingIdleFades) {
+  GameObject* cart = world.CreateObject("Cart");
+  cart->transformPtr()->SetPosition({-5, 0, 30});
+  MeshRenderer* load = Thing("Load", {-5, 2.5f, 30}, {1, 1, 1}, cart);
+  MeshRenderer* strider = Thing("Strider", {-5, 2.5f, -25}, {1, 1, 1});
+  MeshRenderer* post = Thing("Post", {-5, 0, 0}, {0.6f, 1, 0.6f});  // under the line, too short to reach it
+  MeshRenderer* far = Thing("Far", {200, 2.5f, 200}, {1, 1, 1});
+  GameObject* shelf = world.CreateObject("Shelf");
+  GameObject* ledge = world.CreateObject("Ledge", shelf->transformPtr());
+  MeshRenderer* pot = Thing("Pot", {-5, 2.5f, -30}, {1, 1, 1}, ledge);
+  world.Advance(0.3);
+  for (MeshRenderer* m : {load, strider, post, far, pot}) ASSERT_EQ(m->fade, 1.0f) << m->gameObject()->name;
+  struct Case {
+    const char* what;
+    MeshRenderer* mr;
+    std::function<void()> bring;
+  } cases[] = {
+      {"carried by its parent", load, [&] { cart->transformPtr()->SetPosition({-5, 0, 0}); }},
+      {"walked there itself", strider, [&] { strider->transform()->SetPosition({-4, 2.8f, 0}); }},
+      {"grown by name until it reaches the line",
+       post, [&] { EXPECT_TRUE(WriteField(*post, "size", Json::array({0.6f, 8, 0.6f}))); }},
+      {"from far outside everything else", far, [&] { far->transform()->SetPosition({-6, 3.3f, 0}); }},
+      {"two parents up, set off by its own position below them", pot, [&] {
+         shelf->transformPtr()->SetPosition({0, 0, 30});
+         pot->transform()->SetLocalPosition({-7, 3.5f, -30});
+       }},
+  };
+  for (auto& c : cases) {
+    c.bring();
+    world.Advance(1 / 60.0);
+    EXPECT_LT(c.mr->fade, 1.0f) << c.what;
+  }
 }
 
 TEST(Orbit, CirclesTheCentreAtItsRadiusAndHeightLookingAtIt) {
