@@ -31,8 +31,8 @@ class Collider : public Component {
   // The shape in world space (cached until the transform or the shape fields change).
   const WorldShape& worldShape() const;
   Aabb bounds() const { return worldShape().bounds(); }
-  // Call after changing size, radius, height or centre of a live collider from code (changes
-  // by name through the field table are noticed on their own).
+  // Call after changing size, radius, height, centre or the trigger flag of a live collider from
+  // code (changes by name through the field table are noticed on their own).
   void ShapeChanged();
   // Closest point of the volume to `p` (p itself when inside).
   Vec3 ClosestPoint(const Vec3& p) const { return worldShape().ClosestPoint(p); }

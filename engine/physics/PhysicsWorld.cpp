@@ -91,19 +91,8 @@ void PhysicsWorld::Sync(World& w) {
 
 void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
   large.clear();
-  size_t buckets = 64;
-  while (buckets < entries.size() * 2) buckets <<= 1;
-  mask = buckets - 1;
-  start.assign(buckets + 1, 0);
-  struct Range {
-    int64_t x0, x1, y0, y1, z0, z1;
-  };
-  std::vector<Range> ranges(entries.size());
-  auto each = [&](const Range& r, auto&& fn) {
-    for (int64_t x = r.x0; x <= r.x1; ++x)
-      for (int64_t y = r.y0; y <= r.y1; ++y)
-        for (int64_t z = r.z0; z <= r.z1; ++z) fn(CellHash(x, y, z) & mask);
-  };
+  ranges.resize(entries.size());
+  int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
   for (uint32_t i = 0; i < entries.size(); ++i) {
     const Aabb& b = entries[i].box;
     Range r{CellOf(b.min.x, cell), CellOf(b.max.x, cell), CellOf(b.min.y, cell),
@@ -113,15 +102,44 @@ void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
       large.push_back(i);
       r.x1 = r.x0 - 1;  // empty range: not in any cell
     } else {
-      each(r, [&](size_t k) { ++start[k + 1]; });
+      lo[0] = std::min(lo[0], r.x0), hi[0] = std::max(hi[0], r.x1);
+      lo[1] = std::min(lo[1], r.y0), hi[1] = std::max(hi[1], r.y1);
+      lo[2] = std::min(lo[2], r.z0), hi[2] = std::max(hi[2], r.z1);
     }
     ranges[i] = r;
   }
+  // Dense when the block of cells is not much larger than the table of buckets would be.
+  size_t buckets = 64;
+  while (buckets < entries.size() * 2) buckets <<= 1;
+  dense = false;
+  if (lo[0] <= hi[0]) {
+    double block = double(hi[0] - lo[0] + 1) * double(hi[1] - lo[1] + 1) * double(hi[2] - lo[2] + 1);
+    if (block <= double(buckets) * 2) {
+      dense = true;
+      x0 = lo[0], y0 = lo[1], z0 = lo[2];
+      nx = hi[0] - lo[0] + 1, ny = hi[1] - lo[1] + 1, nz = hi[2] - lo[2] + 1;
+      buckets = static_cast<size_t>(nx * ny * nz);
+    }
+  }
+  mask = dense ? 0 : buckets - 1;
+  auto each = [&](const Range& r, auto&& fn) {
+    for (int64_t x = r.x0; x <= r.x1; ++x)
+      for (int64_t y = r.y0; y <= r.y1; ++y) {
+        if (dense) {
+          size_t row = static_cast<size_t>(((x - x0) * ny + (y - y0)) * nz - z0);
+          for (int64_t z = r.z0; z <= r.z1; ++z) fn(row + z);
+        } else {
+          for (int64_t z = r.z0; z <= r.z1; ++z) fn(CellHash(x, y, z) & mask);
+        }
+      }
+  };
+  start.assign(buckets + 1, 0);
+  for (const Range& r : ranges) each(r, [&](size_t k) { ++start[k + 1]; });
   for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
   items.resize(start[buckets]);
-  std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
+  cursor.assign(start.begin(), start.end() - 1);
   for (uint32_t i = 0; i < entries.size(); ++i)
-    each(ranges[i], [&](size_t k) { items[cursor[k]++] = {entries[i].box, i}; });
+    each(ranges[i], [&](size_t k) { items[cursor[k]++] = {entries[i].box, i, entries[i].trigger}; });
 }
 
 void PhysicsWorld::Refresh() {
@@ -151,7 +169,7 @@ void PhysicsWorld::Rebuild() {
     c->transform()->SetWatched(true);
     if (!c->enabled()) continue;  // enabling it again marks the grid dirty
     const WorldShape& s = c->worldShape();
-    statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr});
+    statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr, c->isTrigger});
   }
   staticGrid_.Build(statics_);
   visitStatic_.assign(statics_.size(), 0);
@@ -213,7 +231,7 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
       c->pairId_ = 0;
       continue;
     }
-    Entry e{c, c->worldShape(), {}, Vec3(0), body};
+    Entry e{c, c->worldShape(), {}, Vec3(0), body, c->isTrigger};
     if (const Vec3* d = bodyMotion_.Find(body)) e.motion = *d;
     e.box = e.shape.bounds();
     if (e.motion != Vec3(0)) e.box = e.box.Union(e.box.Moved(-e.motion));
@@ -246,20 +264,27 @@ void PhysicsWorld::FindPairs() {
   found_.clear();
   for (uint32_t i = 0; i < moving_.size(); ++i) {
     const Entry& e = moving_[i];
-    const bool trigger = e.collider->isTrigger;
+    const bool trigger = e.trigger;
     ++visitStamp_;
-    staticGrid_.Query<true>(e.box, visitStatic_, visitStamp_, [&](uint32_t j) {
+    auto onStatic = [&](uint32_t j) {
       const Entry& o = statics_[j];
-      // Bounds first: they sit in the entry, the trigger flag is one more object away.
-      if (!e.box.Overlaps(o.box) || (!trigger && !o.collider->isTrigger)) return;
+      if (!e.box.Overlaps(o.box) || (!trigger && !o.trigger)) return;
       if (Touches(e, o) && o.collider->participating()) found_.emplace_back(e.collider, o.collider);
-    });
-    movingGrid_.Query<true>(e.box, visitMoving_, visitStamp_, [&](uint32_t j) {
+    };
+    auto onMoving = [&](uint32_t j) {
       const Entry& o = moving_[j];
       if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
-      if (!e.box.Overlaps(o.box) || (!trigger && !o.collider->isTrigger)) return;
+      if (!e.box.Overlaps(o.box) || (!trigger && !o.trigger)) return;
       if (Touches(e, o)) found_.emplace_back(e.collider, o.collider);
-    });
+    };
+    // A solid pairs with triggers only: the grid skips the other solids without reading them.
+    if (trigger) {
+      staticGrid_.Query<true>(e.box, visitStatic_, visitStamp_, onStatic);
+      movingGrid_.Query<true>(e.box, visitMoving_, visitStamp_, onMoving);
+    } else {
+      staticGrid_.Query<true, true>(e.box, visitStatic_, visitStamp_, onStatic);
+      movingGrid_.Query<true, true>(e.box, visitMoving_, visitStamp_, onMoving);
+    }
   }
 }
 

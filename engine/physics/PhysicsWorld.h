@@ -80,23 +80,34 @@ class PhysicsWorld : public WorldSystem {
     Aabb box;        // swept over this step's motion
     Vec3 motion{0};  // this step's integrated travel of its body (for the sweep)
     const GameObject* body = nullptr;
+    bool trigger = false;  // the collider's flag, beside the bounds that are read with it
   };
-  // A hashed uniform grid over a list of entries, filled by counting sort: linear to build, and
-  // a bucket shared by two cells only costs a few extra bounds tests. Entries spanning many
-  // cells (ground, sea) stay out of it and are visited by every query.
+  // A uniform grid over a list of entries, filled by counting sort: linear to build. Over a
+  // compact island the cells are one dense block laid out x, y, z (z innermost), so a query reads
+  // a few contiguous runs of memory; entries spread far apart fall back to hashed buckets, where
+  // a bucket shared by two cells only costs a few extra bounds tests. Entries spanning many cells
+  // (ground, sea) stay out of it and are visited by every query.
   struct Grid {
     float cell = 4.0f;
     size_t mask = 0;
+    bool dense = false;
+    int64_t x0 = 0, y0 = 0, z0 = 0, nx = 0, ny = 0, nz = 0;  // the dense block, in cells
     struct Item {
       Aabb box;  // beside the index: a bucket's bounds tests read one run of memory
       uint32_t index;
+      bool trigger;  // the entry's collider is a trigger
     };
-    std::vector<uint32_t> start, large;
+    std::vector<uint32_t> start, large, cursor;
     std::vector<Item> items;
+    struct Range {
+      int64_t x0, x1, y0, y1, z0, z1;
+    };
+    std::vector<Range> ranges;
     void Build(const std::vector<Entry>& entries);
     // Calls fn(j) once for each entry j in a cell that `box` touches and for each one outside the
-    // grid. With kOverlapping, only for those whose box (as recorded in the grid) overlaps it.
-    template <bool kOverlapping = false, class Fn>
+    // grid. With kOverlapping, only for those whose box (as recorded in the grid) overlaps it;
+    // with kTriggersOnly, only for triggers among those in cells.
+    template <bool kOverlapping = false, bool kTriggersOnly = false, class Fn>
     void Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const;
   };
   struct PairKey {
@@ -183,12 +194,16 @@ struct Physics {
   static PhysicsWorld* world();
 };
 
-template <bool kOverlapping, class Fn>
+template <bool kOverlapping, bool kTriggersOnly, class Fn>
 void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const {
   auto visitOnce = [&](uint32_t j) {
     if (visit[j] == stamp) return;
     visit[j] = stamp;
     fn(j);
+  };
+  auto consider = [&](const Item& it) {
+    if (kTriggersOnly && !it.trigger) return;
+    if (!kOverlapping || it.box.Overlaps(box)) visitOnce(it.index);
   };
   for (uint32_t j : large) visitOnce(j);
   if (items.empty()) return;
@@ -199,18 +214,29 @@ void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, ui
   };
   int64_t x0 = cellOf(box.min.x), x1 = cellOf(box.max.x), y0 = cellOf(box.min.y), y1 = cellOf(box.max.y);
   int64_t z0 = cellOf(box.min.z), z1 = cellOf(box.max.z);
+  if (dense) {
+    // Only the part inside the block holds anything; each x, y is one run over z.
+    x0 = std::max(x0, this->x0), x1 = std::min(x1, this->x0 + nx - 1);
+    y0 = std::max(y0, this->y0), y1 = std::min(y1, this->y0 + ny - 1);
+    z0 = std::max(z0, this->z0), z1 = std::min(z1, this->z0 + nz - 1);
+    if (x0 > x1 || y0 > y1 || z0 > z1) return;
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) {
+        size_t row = static_cast<size_t>(((x - this->x0) * ny + (y - this->y0)) * nz - this->z0);
+        for (uint32_t p = start[row + z0], end = start[row + z1 + 1]; p < end; ++p) consider(items[p]);
+      }
+    return;
+  }
   if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(mask + 1)) {
     // A query larger than the table: every bucket once.
-    for (const Item& it : items)
-      if (!kOverlapping || it.box.Overlaps(box)) visitOnce(it.index);
+    for (const Item& it : items) consider(it);
     return;
   }
   for (int64_t x = x0; x <= x1; ++x)
     for (int64_t y = y0; y <= y1; ++y)
       for (int64_t z = z0; z <= z1; ++z) {
         size_t b = CellHash(x, y, z) & mask;
-        for (uint32_t p = start[b]; p < start[b + 1]; ++p)
-          if (!kOverlapping || items[p].box.Overlaps(box)) visitOnce(items[p].index);
+        for (uint32_t p = start[b]; p < start[b + 1]; ++p) consider(items[p]);
       }
 }
 
