@@ -69,6 +69,9 @@ void DeadCoinSpawner::NPCDeadCoinSpawnAction(Vec3 position, int dropCount) {
 }
 
 void DeadCoinSpawner::Spin(Transform* t) {
+  // The coin's face spins, not the coin: its trigger stays still, so the physics keeps it in
+  // its grid of fixed colliders instead of rebuilding that grid every frame.
+  if (GameObject* face = t->gameObject()->FindChild("Coin")) t = face->transformPtr();
   Tweens::LocalRotate(t, Vec3(0, 360, 0), Random::Global().Range(1.5f, 2.5f), RotateMode::FastBeyond360)
       .SetRelative()
       .SetEase(Ease::Linear)
