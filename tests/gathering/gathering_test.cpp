@@ -338,7 +338,10 @@ TEST_F(GatheringTest, DroppedCoinsThatWereNotCollectedLieInTheSamePlacesAfterARe
       Transform* t = s->coinDataList[i].coinObj->transformPtr();
       EXPECT_NEAR(glm::distance(t->localPosition(), left[i].second), 0, 1e-4);
       EXPECT_EQ(s->coinDataList[i].coinObj->GetComponent<CollectableObject>()->coinID, left[i].first);
-      EXPECT_TRUE(Tweens::IsTweening(t)) << "a coin lying there spins";
+      GameObject* face = s->coinDataList[i].coinObj->FindChild("Coin");
+      ASSERT_TRUE(face);
+      EXPECT_TRUE(Tweens::IsTweening(face->transformPtr())) << "a coin lying there spins its face";
+      EXPECT_FALSE(Tweens::IsTweening(t)) << "and keeps its trigger still, out of the physics' way";
     }
     world_->Advance(0.1);  // killed, not quit: the list was already written when it changed
   }
