@@ -13,40 +13,34 @@ void Transform::MarkDirty() {
   dirty_ = true;
   version_ = ++versionCounter_;
   if (watched_) ++watchedMoves_;
-  if (reported_ && movedSlot_ < 0) {
-    movedSlot_ = static_cast<int32_t>(Moved().size());
-    Moved().push_back(this);
-  }
   for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
 }
 
-Transform::~Transform() {
-  if (movedSlot_ >= 0) Moved()[movedSlot_] = nullptr;
+void Transform::MarkReachDirty() {
+  if (reachDirty_) return;  // a dirty node's descendants are dirty too
+  reachDirty_ = true;
+  for (auto& ch : gameObject()->children_) ch->transform_->MarkReachDirty();
 }
 
-std::vector<Transform*>& Transform::Moved() {
-  // Never destroyed: transforms may die during static destruction.
-  static auto* moved = new std::vector<Transform*>();
-  return *moved;
-}
-
-void Transform::SetReported(bool on) {
-  reported_ = on;
-  if (on && dirty_ && movedSlot_ < 0) {
-    movedSlot_ = static_cast<int32_t>(Moved().size());
-    Moved().push_back(this);
+Transform::Reach Transform::ReachFromRoot() const {
+  if (reachDirty_) {
+    float s = std::max({std::fabs(localScale_.x), std::fabs(localScale_.y), std::fabs(localScale_.z)});
+    if (Transform* p = parent()) {
+      Reach up = p->ReachFromRoot();
+      reach_ = {up.root, up.reach + up.scale * glm::length(localPosition_), up.scale * s};
+    } else {
+      reach_ = {this, 0, s};  // the root's own position is where the reach is measured from
+    }
+    reachDirty_ = false;
   }
-}
-
-void Transform::ClearMoved() {
-  for (Transform* t : Moved())
-    if (t) t->movedSlot_ = -1;
-  Moved().clear();
+  return reach_;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
+  bool moved = p != localPosition_;
   localPosition_ = p;
   MarkDirty();
+  if (moved && gameObject()->parent_) MarkReachDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
@@ -55,6 +49,7 @@ void Transform::SetLocalRotation(const Quat& q) {
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
   MarkDirty();
+  MarkReachDirty();
 }
 
 const Mat4& Transform::localToWorld() const {

@@ -2,7 +2,6 @@
 // Position, rotation and scale of a GameObject relative to its parent; world values derived.
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -11,7 +10,6 @@ namespace tw {
 
 class Transform final : public Component {
  public:
-  ~Transform() override;
   const char* TypeName() const override { return "Transform"; }
 
   // Local values.
@@ -44,14 +42,16 @@ class Transform final : public Component {
   // so "did any of them move?" is one compare instead of a walk over all of them.
   void SetWatched(bool on) { watched_ = on; }
   static uint64_t watchedMoves() { return watchedMoves_; }
-  // Reported transforms (those carrying a mesh) list themselves once when they start to move after
-  // their world matrix was last read, so an index over them revisits only what moved. One reader
-  // takes the list: it reads the world matrix of each entry (entries of destroyed transforms are
-  // null), then calls ClearMoved().
-  void SetReported(bool on);
-  static const std::vector<Transform*>& moved() { return Moved(); }
-  static void ClearMoved();
 
+  // Bounds that hold whatever the rotations below the root are: a point p of this transform's
+  // space lies within reach + scale * |p| of the root's position. They change only when a local
+  // position (below the root), a scale or the parenting changes, so a walking and posing
+  // character keeps them.
+  struct Reach {
+    const Transform* root;
+    float reach, scale;
+  };
+  Reach ReachFromRoot() const;
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -85,7 +85,7 @@ class Transform final : public Component {
   friend class GameObject;
   friend class World;
   void MarkDirty();
-  static std::vector<Transform*>& Moved();
+  void MarkReachDirty();
 
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
@@ -94,8 +94,8 @@ class Transform final : public Component {
   mutable bool dirty_ = true;
   uint64_t version_ = 0;
   bool watched_ = false;
-  bool reported_ = false;
-  int32_t movedSlot_ = -1;
+  mutable bool reachDirty_ = true;
+  mutable Reach reach_{nullptr, 0, 1};
   static inline uint64_t versionCounter_ = 0;
   static inline uint64_t watchedMoves_ = 0;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
-#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/content/Asset.h"
@@ -21,181 +19,8 @@ std::span<const EnumEntry<PrimitiveShape>> EnumNames<PrimitiveShape>::entries() 
   return e;
 }
 
-// A hashed grid of renderers by their world spheres, shared by every world. Renderers that moved
-// (their transforms report it) or changed by name are placed again before a query; a sphere too
-// large for a few cells sits in a list that every query visits.
-class MeshIndex {
- public:
-  static MeshIndex& Get() {
-    // Never destroyed: renderers may die during static destruction.
-    static auto* index = new MeshIndex();
-    return *index;
-  }
-
-  void Stale(MeshRenderer* m) {
-    if (m->pendingSlot_ >= 0) return;
-    m->pendingSlot_ = static_cast<int32_t>(pending_.size());
-    pending_.push_back(m);
-  }
-
-  void Forget(MeshRenderer* m) {
-    if (m->pendingSlot_ >= 0) pending_[m->pendingSlot_] = nullptr;
-    m->pendingSlot_ = -1;
-    Unplace(m);
-  }
-
-  void Near(const Vec3& a, const Vec3& b, float grow, std::vector<MeshRenderer*>& out) {
-    CatchUp();
-    ++stamp_;
-    auto visit = [&](MeshRenderer* m) {
-      if (m->visit_ == stamp_) return;
-      m->visit_ = stamp_;
-      out.push_back(m);
-    };
-    for (MeshRenderer* m : large_) visit(m);
-    float g = grow + kSlack + kSlack * std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
-                                                   std::fabs(b.y), std::fabs(b.z)});
-    Vec3 lo = glm::min(a, b) - Vec3(g), hi = glm::max(a, b) + Vec3(g);
-    int32_t r[6] = {CellOf(lo.x), CellOf(hi.x), CellOf(lo.y), CellOf(hi.y), CellOf(lo.z), CellOf(hi.z)};
-    auto meets = [&](int32_t x, int32_t y, int32_t z) {
-      Vec3 cmin = Vec3(x, y, z) * kCell - Vec3(g);
-      return SegmentMeetsBox(a, b, cmin, cmin + Vec3(kCell + 2 * g));
-    };
-    int64_t span = int64_t{r[1] - r[0] + 1} * (r[3] - r[2] + 1) * (r[5] - r[4] + 1);
-    if (span > static_cast<int64_t>(cells_.size())) {
-      // A segment longer than the filled part of the grid: every filled cell once.
-      for (auto& [key, list] : cells_) {
-        auto [x, y, z] = Unkey(key);
-        if (meets(x, y, z))
-          for (MeshRenderer* m : list) visit(m);
-      }
-      return;
-    }
-    for (int32_t x = r[0]; x <= r[1]; ++x)
-      for (int32_t y = r[2]; y <= r[3]; ++y)
-        for (int32_t z = r[4]; z <= r[5]; ++z) {
-          if (!meets(x, y, z)) continue;
-          auto it = cells_.find(Key(x, y, z));
-          if (it != cells_.end())
-            for (MeshRenderer* m : it->second) visit(m);
-        }
-  }
-
- private:
-  static constexpr float kCell = 4.0f;
-  static constexpr int64_t kMaxCells = 64;  // a sphere over more cells is a large one
-  static constexpr float kSlack = 1e-3f;
-  static constexpr int32_t kBias = 1 << 20;
-
-  static int32_t CellOf(float v) {
-    float c = v / kCell;
-    if (!(c == c)) return 0;
-    return static_cast<int32_t>(std::floor(std::clamp(c, -float(kBias - 1), float(kBias - 1))));
-  }
-  static uint64_t Key(int32_t x, int32_t y, int32_t z) {
-    return uint64_t(x + kBias) << 42 | uint64_t(y + kBias) << 21 | uint64_t(z + kBias);
-  }
-  static std::tuple<int32_t, int32_t, int32_t> Unkey(uint64_t k) {
-    constexpr uint64_t m = (uint64_t{1} << 21) - 1;
-    return {int32_t(k >> 42 & m) - kBias, int32_t(k >> 21 & m) - kBias, int32_t(k & m) - kBias};
-  }
-  // Whether the segment passes through the box (slabs).
-  static bool SegmentMeetsBox(const Vec3& a, const Vec3& b, const Vec3& lo, const Vec3& hi) {
-    Vec3 d = b - a;
-    float t0 = 0, t1 = 1;
-    for (int i = 0; i < 3; ++i) {
-      if (std::fabs(d[i]) < 1e-12f) {
-        if (a[i] < lo[i] || a[i] > hi[i]) return false;
-        continue;
-      }
-      float u0 = (lo[i] - a[i]) / d[i], u1 = (hi[i] - a[i]) / d[i];
-      if (u0 > u1) std::swap(u0, u1);
-      t0 = std::max(t0, u0);
-      t1 = std::min(t1, u1);
-      if (t0 > t1) return false;
-    }
-    return true;
-  }
-
-  // Places again what moved or changed since the last query.
-  void CatchUp() {
-    for (Transform* t : Transform::moved())
-      if (t)
-        for (auto& c : t->gameObject()->components())
-          if (auto* m = ComponentCast<MeshRenderer>(c.get())) Place(m);
-    Transform::ClearMoved();
-    for (size_t i = 0; i < pending_.size(); ++i)
-      if (MeshRenderer* m = pending_[i]) {
-        m->pendingSlot_ = -1;
-        Place(m);
-      }
-    pending_.clear();
-  }
-
-  void Place(MeshRenderer* m) {
-    GameObject* g = m->gameObject();
-    if (!g) return;
-    g->transform().SetReported(true);
-    Vec4 s = m->WorldSphere();
-    int32_t r[6] = {CellOf(s.x - s.w), CellOf(s.x + s.w), CellOf(s.y - s.w),
-                    CellOf(s.y + s.w), CellOf(s.z - s.w), CellOf(s.z + s.w)};
-    int64_t span = int64_t{r[1] - r[0] + 1} * (r[3] - r[2] + 1) * (r[5] - r[4] + 1);
-    bool large = !(s.w == s.w) || span > kMaxCells;
-    if (large) {
-      if (m->large_) return;
-      Unplace(m);
-      large_.push_back(m);
-      m->large_ = true;
-      return;
-    }
-    if (!m->large_ && std::equal(r, r + 6, m->cells_)) return;
-    Unplace(m);
-    std::copy(r, r + 6, m->cells_);
-    for (int32_t x = r[0]; x <= r[1]; ++x)
-      for (int32_t y = r[2]; y <= r[3]; ++y)
-        for (int32_t z = r[4]; z <= r[5]; ++z) cells_[Key(x, y, z)].push_back(m);
-  }
-
-  void Unplace(MeshRenderer* m) {
-    if (m->large_) {
-      std::erase(large_, m);
-      m->large_ = false;
-    }
-    int32_t* r = m->cells_;
-    for (int32_t x = r[0]; x <= r[1]; ++x)
-      for (int32_t y = r[2]; y <= r[3]; ++y)
-        for (int32_t z = r[4]; z <= r[5]; ++z) {
-          auto it = cells_.find(Key(x, y, z));
-          if (it == cells_.end()) continue;
-          auto& list = it->second;
-          auto at = std::find(list.begin(), list.end(), m);
-          if (at != list.end()) {
-            *at = list.back();
-            list.pop_back();
-          }
-          if (list.empty()) cells_.erase(it);
-        }
-    r[0] = 1;
-    r[1] = 0;  // in no cell
-  }
-
-  std::unordered_map<uint64_t, std::vector<MeshRenderer*>> cells_;
-  std::vector<MeshRenderer*> large_, pending_;
-  uint64_t stamp_ = 0;
-};
-
-MeshRenderer::MeshRenderer() {
-  InstanceList<MeshRenderer>::Add(this, listSlot_);
-  MeshIndex::Get().Stale(this);
-}
-MeshRenderer::~MeshRenderer() {
-  InstanceList<MeshRenderer>::Remove(listSlot_);
-  MeshIndex::Get().Forget(this);
-}
-
-void MeshRenderer::NearSegment(const Vec3& a, const Vec3& b, float grow, std::vector<MeshRenderer*>& out) {
-  MeshIndex::Get().Near(a, b, grow, out);
-}
+MeshRenderer::MeshRenderer() { InstanceList<MeshRenderer>::Add(this, listSlot_); }
+MeshRenderer::~MeshRenderer() { InstanceList<MeshRenderer>::Remove(listSlot_); }
 
 
 Mat4 MeshRenderer::ShapeMatrix() const {
@@ -226,7 +51,6 @@ void MeshRenderer::Reflect(Fields& f) {
   f("shape", shape)("size", size)("radius", radius)("height", height)("innerRadius", innerRadius)("offset", offset)(
       "offsetRotation", offsetRotation)("color", color)("castShadows", castShadows)("visible", visible)("fade", fade);
   f.Method("SetColor", this, &MeshRenderer::SetColor);
-  MeshIndex::Get().Stale(this);  // a shape field may have changed by name
 }
 
 void MeshRenderer::Validate(ContentIssues& issues) const {

@@ -58,26 +58,22 @@ class MeshRenderer final : public Component {
   // A sphere around the shape in the world (centre, radius), worked out again only after the
   // object or its shape changed.
   Vec4 WorldSphere() const;
+  // The sphere as last worked out, when it is still current (no matrix to compute); `t` is this
+  // renderer's transform.
+  bool CachedWorldSphere(const Transform& t, Vec4& out) const {
+    if (t.version() != sphereVersion_ || Extents() != sphereExtents_ || offset != sphereOffset_) return false;
+    out = sphere_;
+    return true;
+  }
+
   void Reflect(Fields& f) override;
   void Validate(ContentIssues& issues) const override;
 
   static std::vector<MeshRenderer*>& All() { return InstanceList<MeshRenderer>::All(); }
-  // Every renderer whose world sphere may come within `grow` of the segment from `a` to `b` (a
-  // few more, never fewer), each once, in no particular order, from every world. A spatial index
-  // kept up to date from the renderers that moved or changed since the last call: an idle
-  // renderer costs nothing.
-  static void NearSegment(const Vec3& a, const Vec3& b, float grow, std::vector<MeshRenderer*>& out);
 
  private:
   friend class InstanceList<MeshRenderer>;
-  friend class MeshIndex;
   size_t listSlot_ = static_cast<size_t>(-1);
-  // Place in the index: the cells its sphere covers (x0 > x1 while in none), whether it sits in
-  // the list of large ones instead, whether it waits to be placed again.
-  int32_t cells_[6] = {1, 0, 0, 0, 0, 0};
-  bool large_ = false;
-  int32_t pendingSlot_ = -1;
-  uint64_t visit_ = 0;
   mutable uint64_t sphereVersion_ = ~uint64_t{0};
   mutable Vec3 sphereExtents_{-1}, sphereOffset_{0};
   mutable Vec4 sphere_{0};

@@ -62,15 +62,27 @@ void OcclusionFader::Validate(ContentIssues& issues) const {
 
 void OcclusionFader::Blockers(const Vec3& from, const Vec3& to, std::vector<MeshRenderer*>& out) const {
   out.clear();
-  near_.clear();
   const Transform* keep = target.get();
   const World& here = world();
-  // Only the renderers near the line of sight, from the index; then the cheap tests first.
-  MeshRenderer::NearSegment(from, to, radius, near_);
-  for (MeshRenderer* mr : near_) {
+  for (MeshRenderer* mr : MeshRenderer::All()) {
+    // Cheap tests first: whether it is drawn at all, then its sphere. A sphere that would have to
+    // be worked out again (a moving object) is first bounded from its transform's reach, which
+    // needs no matrix: most are plainly too small or too far from the line of sight.
+    // Drawn this frame in this world (ShouldDraw() written out: this visits every renderer).
     const GameObject* g = mr->gameObject();
     if (!g || g->world() != &here || !g->live() || !mr->visible || !g->activeInHierarchy()) continue;
-    Vec4 sphere = mr->WorldSphere();
+    const Transform& t = g->transform();
+    Vec4 sphere;
+    if (!mr->CachedWorldSphere(t, sphere)) {
+      Transform::Reach r = t.ReachFromRoot();
+      // A little slack covers the rounding of the real matrices.
+      constexpr float kSlack = 1e-3f;
+      float most = (0.5f * glm::length(mr->Extents()) * r.scale) * (1 + kSlack) + kSlack;
+      if (2 * most < ignoreSmallerThan) continue;
+      float reach = (r.reach + r.scale * glm::length(mr->offset)) * (1 + kSlack) + kSlack;
+      if (SegmentDistance(r.root->localPosition(), from, to) > reach + most + radius + 10 * kSlack) continue;
+      sphere = mr->WorldSphere();
+    }
     float size = 2 * sphere.w;
     if (size > ignoreLargerThan || size < ignoreSmallerThan) continue;
     if (SegmentDistance(Vec3(sphere), from, to) > sphere.w + radius) continue;
