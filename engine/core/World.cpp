@@ -167,14 +167,20 @@ void World::Deactivate(const std::vector<GameObject*>& objs) {
 
 void World::Destroy(GameObject* go, float delay) {
   if (!go || go->destroyQueued_) return;
-  if (delay <= 0) go->destroyQueued_ = true;
+  if (delay <= 0) {
+    go->destroyQueued_ = true;
+    GameObject::HierarchyChanged();  // it stops counting as active at once
+  }
   destroys_.push_back({go, nullptr, Time::time + std::max(0.0f, delay)});
 }
 
 void World::Destroy(Component* c, float delay) {
   if (!c || c->destroyQueued_) return;
   if (dynamic_cast<Transform*>(c)) return;  // a transform goes with its object only
-  if (delay <= 0) c->destroyQueued_ = true;
+  if (delay <= 0) {
+    c->destroyQueued_ = true;
+    GameObject::HierarchyChanged();
+  }
   destroys_.push_back({nullptr, c, Time::time + std::max(0.0f, delay)});
 }
 

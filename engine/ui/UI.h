@@ -18,6 +18,7 @@
 // UI::SetCamera.
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/content/Asset.h"
@@ -339,6 +340,15 @@ class UISystem final : public WorldSystem {
     Slider* slider = nullptr;
     ScrollView* scroll = nullptr;
   };
+  struct PlacedFrom {
+    bool valid = false, camera = false, billboard = false;
+    uint64_t transform = 0;  // the canvas transform's version
+    float pixelsPerUnit = 0;
+    Vec2 size{0, 0}, screen{0, 0};
+    Vec3 cameraPosition{0, 0, 0};
+    Mat4 viewProj{1.0f};
+    bool Same(const PlacedFrom& o) const;
+  };
   struct CanvasInfo {
     Canvas* canvas = nullptr;
     bool world = false;
@@ -351,6 +361,9 @@ class UISystem final : public WorldSystem {
     // toWorld seen through the camera, and the two it was made from.
     mutable Mat4 toClip{1.0f}, clipFrom{1.0f}, clipWorld{1.0f};
     mutable bool toClipValid = false;
+    // What toWorld and its nodes' screen rects were last made from: a world canvas standing
+    // still under a still camera keeps them.
+    PlacedFrom placed;
   };
 
   void Visit(GameObject* go, int parent, int canvas, const UIBounds& parentRect, const glm::mat3& parentToCanvas,
@@ -358,6 +371,20 @@ class UISystem final : public WorldSystem {
   void ArrangeVertical(GameObject* go, VerticalLayout& v);
   bool ScreenToCanvas(int canvas, Vec2 screenPos, Vec2& out, float& distance) const;
   Vec2 CanvasToScreen(int canvas, Vec2 p) const;
+  // CanvasToScreen in two halves: the canvas's clip matrix made current, then one point.
+  void ReadyClip(const CanvasInfo& c) const;
+  Vec2 ToScreen(const CanvasInfo& c, Vec2 p) const;
+  // toWorld and the screen rects of a world canvas's nodes, for this frame.
+  void PlaceWorldCanvas(CanvasInfo& ci);
+  PlacedFrom PlacedNow(const Canvas& c) const;
+  // The camera's half of a billboard's matrix: the same for every billboard in a frame.
+  struct BillboardAxes {
+    Mat4 viewProj{1.0f};
+    bool valid = false, usable = false;
+    Vec3 x{0}, y{0}, z{0};  // unusable: x and y as found, for the fallback
+  };
+  const BillboardAxes& BillboardAxesFor(const Mat4& viewProj) const;
+  mutable BillboardAxes billboardAxes_;
   int NodeOf(const GameObject* go) const;
   bool IsTarget(const Node& n) const;
   void SetSliderFromPointer(Slider& s, Vec2 screenPos);
@@ -375,11 +402,15 @@ class UISystem final : public WorldSystem {
     Vec2 anchorMin{0}, anchorMax{0}, pivot{0}, position{0}, sizeDelta{0};
     float slider = 0;
   };
+  // Fills `out` with the canvases to lay out (eligible_ only: it keeps the last list while the
+  // scenes keep their shape).
   void CollectCanvases(std::vector<Canvas*>& out) const;
+  mutable bool collected_ = false;
+  mutable uint64_t collectedAt_ = 0;
   void PlaceOnScreen(const Node& n) const;
   // Whether the canvases and the screen are as laid out (each canvas may still have changed).
   bool LayoutCurrent(const std::vector<Canvas*>& canvases) const;
-  bool CanvasCurrent(const CanvasInfo& ci) const;
+  bool CanvasCurrent(const CanvasInfo& ci, const std::vector<Node>& nodes, const std::vector<LayoutInput>& inputs) const;
   void RecordLayoutInputs(size_t first, size_t end);
   // Appends the nodes of canvases_[index], laid out afresh.
   void LayOutCanvas(size_t index);
@@ -391,6 +422,8 @@ class UISystem final : public WorldSystem {
   std::vector<Canvas*> eligible_;
   std::vector<Canvas*> laidOutCanvases_;
   std::vector<LayoutInput> inputs_;
+  std::vector<CanvasInfo> oldCanvases_;
+  std::unordered_map<const Canvas*, size_t> reuse_;  // laid-out canvas -> its entry in oldCanvases_
   std::vector<Node> oldNodes_;
   std::vector<LayoutInput> oldInputs_;
   std::vector<bool> stale_;

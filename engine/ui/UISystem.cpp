@@ -150,10 +150,38 @@ void UISystem::SceneUnloaded(World&) {
   nodes_.clear();
   canvases_.clear();
   laidOut_ = false;
+  collected_ = false;
   UIFrame::Current().canvases.clear();
 }
 
 // ------------------------------------------------------------------ layout
+
+const UISystem::BillboardAxes& UISystem::BillboardAxesFor(const Mat4& vp) const {
+  BillboardAxes& a = billboardAxes_;
+  if (a.valid && std::memcmp(&a.viewProj, &vp, sizeof vp) == 0) return a;
+  a.viewProj = vp;
+  a.valid = true;
+  Vec3 r0(vp[0][0], vp[1][0], vp[2][0]), r1(vp[0][1], vp[1][1], vp[2][1]), r2(vp[0][2], vp[1][2], vp[2][2]),
+      r3(vp[0][3], vp[1][3], vp[2][3]);
+  Vec3 f = glm::length(r3) > 1e-9f ? r3 : r2;  // the viewing axis (orthographic cameras have no w row)
+  Vec3 x(0), y(0);
+  if (glm::length(f) > 1e-9f) {
+    f = glm::normalize(f);
+    x = r0 - glm::dot(r0, f) * f;
+    if (glm::length(x) > 1e-9f) {
+      x = glm::normalize(x);
+      y = r1 - glm::dot(r1, f) * f - glm::dot(r1, x) * x;
+    }
+  }
+  a.usable = glm::length(y) > 1e-9f;
+  if (a.usable) {
+    y = glm::normalize(y);
+    a.z = glm::cross(x, y);
+  }
+  a.x = x;
+  a.y = y;
+  return a;
+}
 
 Mat4 UISystem::WorldMatrix(const Canvas& c) const {
   Vec2 size = c.SizeFor(screen_);
@@ -163,36 +191,27 @@ Mat4 UISystem::WorldMatrix(const Canvas& c) const {
   if (c.billboard && UI::hasCamera()) {
     // Parallel to the image plane, right along the screen's x and up along its y, so the
     // panel reads as flat, undistorted screen-space UI wherever it floats.
-    const Mat4& vp = UI::cameraViewProj();
-    Vec3 r0(vp[0][0], vp[1][0], vp[2][0]), r1(vp[0][1], vp[1][1], vp[2][1]), r2(vp[0][2], vp[1][2], vp[2][2]),
-        r3(vp[0][3], vp[1][3], vp[2][3]);
+    const BillboardAxes& axes = BillboardAxesFor(UI::cameraViewProj());
     Vec3 p = t.position();
-    Vec3 f = glm::length(r3) > 1e-9f ? r3 : r2;  // the viewing axis (orthographic cameras have no w row)
-    Vec3 x(0), y(0);
-    if (glm::length(f) > 1e-9f) {
-      f = glm::normalize(f);
-      x = r0 - glm::dot(r0, f) * f;
-      if (glm::length(x) > 1e-9f) {
-        x = glm::normalize(x);
-        y = r1 - glm::dot(r1, f) * f - glm::dot(r1, x) * x;
-      }
-    }
-    if (glm::length(y) <= 1e-9f) {
+    Vec3 x = axes.x, y = axes.y, z = axes.z;
+    bool usable = axes.usable;
+    if (!usable) {
       // No usable projection: turn towards the camera's position, keeping up.
       Vec3 fwd = p - UI::cameraPosition();
       fwd.y = 0;
       if (glm::length(fwd) > 1e-9f) {
         x = glm::normalize(glm::cross(kUp, fwd));
         y = kUp;
+        usable = true;
+        z = glm::cross(x, y);
       }
     }
-    if (glm::length(y) > 1e-9f) {
-      y = glm::normalize(y);
+    if (usable) {
       Vec3 s = t.lossyScale();
       Mat4 m(1.0f);
       m[0] = Vec4(x * s.x * k, 0);
       m[1] = Vec4(y * s.y * k, 0);
-      m[2] = Vec4(glm::cross(x, y) * k, 0);
+      m[2] = Vec4(z * k, 0);
       m[3] = Vec4(p, 1);
       return m * centre;
     }
@@ -200,7 +219,42 @@ Mat4 UISystem::WorldMatrix(const Canvas& c) const {
   return t.localToWorld() * glm::scale(Mat4(1.0f), Vec3(k)) * centre;
 }
 
+UISystem::PlacedFrom UISystem::PlacedNow(const Canvas& c) const {
+  PlacedFrom f;
+  f.valid = true;
+  f.camera = UI::hasCamera();
+  f.billboard = c.billboard;
+  f.transform = c.gameObject()->transformPtr()->version();
+  f.pixelsPerUnit = c.pixelsPerUnit;
+  f.size = c.SizeFor(screen_);
+  f.screen = screen_;
+  if (f.camera) {
+    f.cameraPosition = UI::cameraPosition();
+    f.viewProj = UI::cameraViewProj();
+  }
+  return f;
+}
+
+bool UISystem::PlacedFrom::Same(const PlacedFrom& o) const {
+  return valid && o.valid && camera == o.camera && billboard == o.billboard && transform == o.transform &&
+         pixelsPerUnit == o.pixelsPerUnit && size == o.size && screen == o.screen && cameraPosition == o.cameraPosition &&
+         std::memcmp(&viewProj, &o.viewProj, sizeof viewProj) == 0;
+}
+
+void UISystem::PlaceWorldCanvas(CanvasInfo& ci) {
+  PlacedFrom now = PlacedNow(*ci.canvas);
+  if (ci.placed.Same(now)) return;
+  ci.toWorld = WorldMatrix(*ci.canvas);
+  for (size_t i = ci.first; i < ci.end; ++i)
+    if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
+  ci.placed = now;
+}
+
 void UISystem::CollectCanvases(std::vector<Canvas*>& out) const {
+  // Which canvases are eligible changes only with the shape of the scenes.
+  if (collected_ && collectedAt_ == GameObject::hierarchyVersion()) return;
+  collected_ = true;
+  collectedAt_ = GameObject::hierarchyVersion();
   out.clear();
   for (Canvas* c : Canvas::All()) {
     GameObject* g = c->gameObject();
@@ -224,12 +278,13 @@ bool UISystem::LayoutCurrent(const std::vector<Canvas*>& canvases) const {
   return true;
 }
 
-bool UISystem::CanvasCurrent(const CanvasInfo& ci) const {
+bool UISystem::CanvasCurrent(const CanvasInfo& ci, const std::vector<Node>& nodes,
+                             const std::vector<LayoutInput>& inputs) const {
   // The shape first: while it stands, the nodes recorded for the canvas still exist.
   if (ci.canvas->gameObject()->subtreeVersion() != ci.shape) return false;
   for (size_t i = ci.first; i < ci.end; ++i) {
-    const Node& n = nodes_[i];
-    const LayoutInput& in = inputs_[i];
+    const Node& n = nodes[i];
+    const LayoutInput& in = inputs[i];
     if (n.go->children().size() != in.children) return false;
     // Local values: a canvas moving in the world leaves its layout as it is (world canvases
     // follow their transform every frame anyway).
@@ -276,12 +331,15 @@ void UISystem::LayOutCanvas(size_t index) {
   ci.end = nodes_.size();
   ci.shape = ci.canvas->gameObject()->subtreeVersion();
   RecordLayoutInputs(ci.first, ci.end);
+  ci.placed = ci.world ? PlacedNow(*ci.canvas) : PlacedFrom{};
 }
 
 void UISystem::PlaceOnScreen(const Node& n) const {
   UIBounds b = BoundsOf(n.toCanvas, n.rect);
-  Vec2 a = CanvasToScreen(n.canvas, b.min), z = CanvasToScreen(n.canvas, b.max);
-  Vec2 c1 = CanvasToScreen(n.canvas, {b.min.x, b.max.y}), c2 = CanvasToScreen(n.canvas, {b.max.x, b.min.y});
+  const CanvasInfo& c = canvases_[static_cast<size_t>(n.canvas)];
+  ReadyClip(c);
+  Vec2 a = ToScreen(c, b.min), z = ToScreen(c, b.max);
+  Vec2 c1 = ToScreen(c, {b.min.x, b.max.y}), c2 = ToScreen(c, {b.max.x, b.min.y});
   n.rt->screenRect = {glm::min(glm::min(a, z), glm::min(c1, c2)), glm::max(glm::max(a, z), glm::max(c1, c2))};
 }
 
@@ -290,15 +348,11 @@ void UISystem::Layout() {
   if (LayoutCurrent(eligible_)) {
     stale_.assign(canvases_.size(), false);
     bool any = false;
-    for (size_t i = 0; i < canvases_.size(); ++i) any |= stale_[i] = !CanvasCurrent(canvases_[i]);
+    for (size_t i = 0; i < canvases_.size(); ++i) any |= stale_[i] = !CanvasCurrent(canvases_[i], nodes_, inputs_);
     if (!any) {
       // World canvases follow their objects and the camera every frame.
-      for (CanvasInfo& ci : canvases_) {
-        if (!ci.world) continue;
-        ci.toWorld = WorldMatrix(*ci.canvas);
-        for (size_t i = ci.first; i < ci.end; ++i)
-          if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
-      }
+      for (CanvasInfo& ci : canvases_)
+        if (ci.world) PlaceWorldCanvas(ci);
       return;
     }
     // Only the canvases that changed are laid out again; the others keep their nodes.
@@ -322,15 +376,19 @@ void UISystem::Layout() {
       }
       ci.first = first;
       ci.end = nodes_.size();
-      if (ci.world) {
-        ci.toWorld = WorldMatrix(*ci.canvas);
-        for (size_t i = ci.first; i < ci.end; ++i)
-          if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
-      }
+      if (ci.world) PlaceWorldCanvas(ci);
     }
     return;
   }
   ++layoutCount_;
+  // The set of canvases changed (one shown or hidden, say): those laid out before and unchanged
+  // since keep their nodes.
+  reuse_.clear();
+  if (laidOut_ && screen_ == laidOutScreen_ && inputs_.size() == nodes_.size())
+    for (size_t i = 0; i < canvases_.size(); ++i) reuse_.emplace(canvases_[i].canvas, i);
+  oldCanvases_.swap(canvases_);
+  oldNodes_.swap(nodes_);
+  oldInputs_.swap(inputs_);
   canvases_.clear();
   nodes_.clear();
   inputs_.clear();
@@ -348,7 +406,33 @@ void UISystem::Layout() {
     if (a.world != b.world) return !a.world;
     return !a.world && a.canvas->sortOrder < b.canvas->sortOrder;
   });
-  for (size_t i = 0; i < canvases_.size(); ++i) LayOutCanvas(i);
+  for (size_t c = 0; c < canvases_.size(); ++c) {
+    CanvasInfo& ci = canvases_[c];
+    // Only canvases still eligible are looked up, so the old entry's canvas is alive.
+    auto it = reuse_.find(ci.canvas);
+    if (it != reuse_.end()) {
+      const CanvasInfo& old = oldCanvases_[it->second];
+      if (old.world == ci.world && old.scale == ci.scale && old.size == ci.size &&
+          CanvasCurrent(old, oldNodes_, oldInputs_)) {
+        const size_t first = nodes_.size();
+        for (size_t i = old.first; i < old.end; ++i) {
+          Node n = oldNodes_[i];
+          n.canvas = static_cast<int>(c);
+          if (n.parent >= 0) n.parent = static_cast<int>(n.parent - old.first + first);
+          nodes_.push_back(n);
+          inputs_.push_back(oldInputs_[i]);
+        }
+        const int sortOrder = ci.sortOrder;
+        ci = old;
+        ci.sortOrder = sortOrder;
+        ci.first = first;
+        ci.end = nodes_.size();
+        if (ci.world) PlaceWorldCanvas(ci);
+        continue;
+      }
+    }
+    LayOutCanvas(c);
+  }
   laidOut_ = true;
   laidOutScreen_ = screen_;
   laidOutCanvases_ = eligible_;
@@ -495,8 +579,12 @@ bool UISystem::ScreenToCanvas(int canvas, Vec2 p, Vec2& out, float& distance) co
 
 Vec2 UISystem::CanvasToScreen(int canvas, Vec2 p) const {
   const CanvasInfo& c = canvases_[static_cast<size_t>(canvas)];
-  if (!c.world) return {p.x * c.scale, screen_.y - p.y * c.scale};
-  if (!UI::hasCamera()) return p;
+  ReadyClip(c);
+  return ToScreen(c, p);
+}
+
+void UISystem::ReadyClip(const CanvasInfo& c) const {
+  if (!c.world || !UI::hasCamera()) return;
   // Canvas units to clip space, made once for the canvas's place and the camera's.
   const Mat4& vp = UI::cameraViewProj();
   if (!c.toClipValid || std::memcmp(&c.clipFrom, &vp, sizeof vp) != 0 ||
@@ -506,6 +594,11 @@ Vec2 UISystem::CanvasToScreen(int canvas, Vec2 p) const {
     c.clipWorld = c.toWorld;
     c.toClipValid = true;
   }
+}
+
+Vec2 UISystem::ToScreen(const CanvasInfo& c, Vec2 p) const {
+  if (!c.world) return {p.x * c.scale, screen_.y - p.y * c.scale};
+  if (!UI::hasCamera()) return p;
   Vec4 clip = c.toClip * Vec4(p, 0, 1);
   if (std::abs(clip.w) < 1e-12f) return {0, 0};
   return {(clip.x / clip.w + 1) * 0.5f * screen_.x, (1 - clip.y / clip.w) * 0.5f * screen_.y};

@@ -490,6 +490,67 @@ TEST_F(UITest, WorldCanvasFacesTheCameraAndTakesTaps) {
   EXPECT_EQ(rec->words, std::vector<std::string>{"effor"});
 }
 
+// A world canvas is placed on the screen again only when it, one of its parents, the camera or
+// the screen changed; whatever happens, its rects are those of a layout from nothing.
+TEST_F(UITest, WorldCanvasRectsFollowWhatTheyAreMadeFrom) {
+  ui->SetScreenSize({800, 600});
+  Vec3 eye{0, 8, -10};
+  auto camera = [&](Vec3 at) {
+    UI::SetCamera(at, glm::perspective(glm::radians(60.0f), 800.0f / 600.0f, 0.1f, 100.0f) *
+                          glm::lookAt(at, Vec3(0, 0, 0), Vec3(0, 1, 0)));
+  };
+  camera(eye);
+  GameObject* holder = world.CreateObject("Enemy");
+  GameObject* bar = world.CreateObject("HealthBar", holder->transformPtr());
+  bar->transform().SetLocalPosition({0, 2, 0});
+  auto* c = bar->AddComponent<Canvas>();
+  c->renderMode = CanvasMode::world;
+  c->worldSize = {1, 0.2f};
+  GameObject* fill = Element(bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-4, -4}});
+  auto* rt = fill->GetComponent<RectTransform>();
+  ui->LateUpdate(world, 1 / 120.0f);
+  struct Case {
+    const char* change;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}},
+      {"the holder walks", [&] { holder->transform().SetPosition({1, 0, 2}); }},
+      {"the holder turns", [&] { holder->transform().SetEulerAngles({0, 40, 0}); }},
+      {"the holder grows", [&] { holder->transform().SetLocalScale({2, 2, 2}); }},
+      {"the camera moves", [&] { camera(eye + Vec3(3, 0, 0)); }},
+      {"the canvas turns to face the camera", [&] { c->billboard = true; }},
+      {"the camera moves again", [&] { camera(eye + Vec3(-2, 1, 0)); }},
+      {"the screen size", [&] { ui->SetScreenSize({600, 800}); }},
+      {"the canvas's units", [&] { c->pixelsPerUnit = 50; }},
+      {"no camera", [] { UI::ClearCamera(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    k.act();
+    ui->LateUpdate(world, 1 / 120.0f);
+    UIBounds kept = rt->screenRect;
+    UISystem fresh(world);
+    fresh.readInput = false;
+    fresh.SetScreenSize(ui->screenSize());
+    fresh.Layout();
+    EXPECT_EQ(kept.min, rt->screenRect.min);
+    EXPECT_EQ(kept.max, rt->screenRect.max);
+  }
+}
+
+// A canvas whose object is destroyed stops taking taps at once, not at the end of the frame.
+TEST_F(UITest, CanvasDestroyedThisFrameTakesNoTaps) {
+  GameObject* canvas = MakeCanvas("Popup");
+  GameObject* button = Element(canvas, "Close", {.size = {200, 200}});
+  button->AddComponent<Image>();
+  button->AddComponent<Button>();
+  Vec2 at = CentreOf(button);
+  ASSERT_FALSE(ui->RaycastAll(at).empty());
+  world.Destroy(canvas);
+  EXPECT_TRUE(ui->RaycastAll(at).empty());
+}
+
 TEST(UIText, MeasuresAndWraps) {
   const Font& font = Font::Default();
   EXPECT_TRUE(font.ok()) << "DejaVuSans missing: install fonts-dejavu-core";
