@@ -14,12 +14,20 @@ class LimbRig {
     for (int i = 0; i < 6; ++i)
       if (Transform* t = parts[i]->get()) rest_[i] = {t->localRotation(), t->localPosition()};
   }
-  // Poses part `i` (the index it had in Capture) turned by `eulerDeg` and lifted by `lift`.
-  void Pose(ObjectRef<Transform>& part, int i, const Vec3& eulerDeg, const Vec3& lift = Vec3(0)) const {
-    if (Transform* t = part.get()) {
-      t->SetLocalRotation(rest_[i].rotation * Turn(eulerDeg));
-      t->SetLocalPosition(rest_[i].position + lift);
+  // Poses part `i` (the index it had in Capture) turned by `eulerDeg` and lifted by `lift`. A part
+  // whose turn is as it was posed last time (a held limb) is left alone.
+  void Pose(ObjectRef<Transform>& part, int i, const Vec3& eulerDeg, const Vec3& lift = Vec3(0)) {
+    Transform* t = part.get();
+    if (!t) return;
+    Rest& r = rest_[i];
+    if (!r.posed || eulerDeg != r.turn || t->localRotation() != r.posedRotation) {
+      t->SetLocalRotation(r.rotation * Turn(eulerDeg));
+      r.posed = true;
+      r.turn = eulerDeg;
+      r.posedRotation = t->localRotation();
     }
+    const Vec3 at = r.position + lift;
+    if (t->localPosition() != at) t->SetLocalPosition(at);
   }
 
  private:
@@ -43,6 +51,10 @@ class LimbRig {
   struct Rest {
     Quat rotation{1, 0, 0, 0};
     Vec3 position{0, 0, 0};
+    // The last turn posed and the local rotation it gave.
+    bool posed = false;
+    Vec3 turn{0, 0, 0};
+    Quat posedRotation{1, 0, 0, 0};
   };
   Rest rest_[6];
 };
