@@ -45,7 +45,12 @@ void NPCHealthManager::LateUpdate() {
   if (!bar || !bar->gameObject()->activeInHierarchy()) return;
   // The bar's canvas is what turns to the camera: turning the fill inside it would have the
   // canvas laid out again every frame. A billboard canvas faces the camera already.
-  Canvas* canvas = bar->GetComponentInParent<Canvas>();
+  if (canvasOf_ != bar || canvasAt_ != GameObject::hierarchyVersion()) {
+    canvasOf_ = bar;
+    canvasAt_ = GameObject::hierarchyVersion();
+    canvas_ = bar->GetComponentInParent<Canvas>();
+  }
+  Canvas* canvas = canvas_;
   if (canvas && canvas->billboard) return;
   Transform* turned = canvas ? canvas->transform() : bar->transform();
   if (Camera* cam = Camera::Main(world())) {

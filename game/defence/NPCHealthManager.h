@@ -1,11 +1,14 @@
 #pragma once
 // An enemy's health: arrows (by the enemy's id) and the player's blows take it down; at 0 the enemy
 // dies, leaves its tower's list, drops a coin half of the time and lets the player go.
+#include <cstdint>
+
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "game/frame/Subscriptions.h"
 
 namespace tw {
+class Canvas;
 class Image;
 class ParticleEffect;
 }  // namespace tw
@@ -44,6 +47,10 @@ class NPCHealthManager : public Behaviour {
   void RefreshBar();
 
   Subscriptions subs_;
+  // The canvas above the bar, looked up again only when the bar or some hierarchy changed.
+  Image* canvasOf_ = nullptr;
+  uint64_t canvasAt_ = 0;
+  Canvas* canvas_ = nullptr;
 };
 
 }  // namespace tw::game
