@@ -349,12 +349,21 @@ class UISystem final : public WorldSystem {
     Mat4 viewProj{1.0f};
     bool Same(const PlacedFrom& o) const;
   };
+  // The canvas's own fields that its scale and size are made from (with the screen).
+  struct CanvasShape {
+    CanvasMode renderMode = CanvasMode::screen;
+    Vec2 referenceResolution{0, 0}, worldSize{0, 0};
+    float matchWidthOrHeight = 0, pixelsPerUnit = 0;
+    explicit CanvasShape(const Canvas* c = nullptr);
+    bool operator==(const CanvasShape&) const = default;
+  };
   struct CanvasInfo {
     Canvas* canvas = nullptr;
     bool world = false;
     int sortOrder = 0;
     float scale = 1;
     Vec2 size{0, 0};
+    CanvasShape madeFrom;  // what scale and size were worked out from
     Mat4 toWorld{1.0f};
     size_t first = 0, end = 0;  // its nodes
     uint64_t shape = 0;         // the canvas object's subtree version when they were laid out

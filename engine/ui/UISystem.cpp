@@ -242,8 +242,10 @@ bool UISystem::PlacedFrom::Same(const PlacedFrom& o) const {
 }
 
 void UISystem::PlaceWorldCanvas(CanvasInfo& ci) {
+  // A moved canvas is placed again without comparing the rest.
+  const bool moved = !ci.placed.valid || ci.placed.transform != ci.canvas->gameObject()->transformPtr()->version();
   PlacedFrom now = PlacedNow(*ci.canvas);
-  if (ci.placed.Same(now)) return;
+  if (!moved && ci.placed.Same(now)) return;
   ci.toWorld = WorldMatrix(*ci.canvas);
   for (size_t i = ci.first; i < ci.end; ++i)
     if (nodes_[i].rt) PlaceOnScreen(nodes_[i]);
@@ -266,14 +268,24 @@ void UISystem::CollectCanvases(std::vector<Canvas*>& out) const {
   }
 }
 
+UISystem::CanvasShape::CanvasShape(const Canvas* c) {
+  if (!c) return;
+  renderMode = c->renderMode;
+  referenceResolution = c->referenceResolution;
+  worldSize = c->worldSize;
+  matchWidthOrHeight = c->matchWidthOrHeight;
+  pixelsPerUnit = c->pixelsPerUnit;
+}
+
 bool UISystem::LayoutCurrent(const std::vector<Canvas*>& canvases) const {
   if (!laidOut_ || screen_ != laidOutScreen_ || canvases != laidOutCanvases_ || inputs_.size() != nodes_.size())
     return false;
   for (const CanvasInfo& ci : canvases_) {
     const Canvas& c = *ci.canvas;
-    if (ci.world != (c.renderMode == CanvasMode::world) || ci.sortOrder != c.sortOrder ||
-        ci.scale != c.ScaleFor(screen_) || ci.size != c.SizeFor(screen_))
-      return false;
+    if (ci.world != (c.renderMode == CanvasMode::world) || ci.sortOrder != c.sortOrder) return false;
+    // The same fields under the same screen give the same scale and size.
+    if (ci.madeFrom == CanvasShape(&c)) continue;
+    if (ci.scale != c.ScaleFor(screen_) || ci.size != c.SizeFor(screen_)) return false;
   }
   return true;
 }
@@ -399,6 +411,7 @@ void UISystem::Layout() {
     ci.sortOrder = c->sortOrder;
     ci.scale = c->ScaleFor(screen_);
     ci.size = c->SizeFor(screen_);
+    ci.madeFrom = CanvasShape(c);
     canvases_.push_back(ci);
   }
   // Screen canvases in drawing order (back to front), then world canvases.
@@ -423,8 +436,10 @@ void UISystem::Layout() {
           inputs_.push_back(oldInputs_[i]);
         }
         const int sortOrder = ci.sortOrder;
+        const CanvasShape madeFrom = ci.madeFrom;
         ci = old;
         ci.sortOrder = sortOrder;
+        ci.madeFrom = madeFrom;
         ci.first = first;
         ci.end = nodes_.size();
         if (ci.world) PlaceWorldCanvas(ci);
