@@ -105,8 +105,7 @@ void GameObject::SettleUnder(GameObject* parent) {
   SetHierarchyActive(parent ? parent->activeInHierarchy_ : true);
   transform_->dirty_ = false;  // force the walk: every world value below changes
   transform_->MarkDirty();
-  transform_->reachDirty_ = false;
-  transform_->MarkReachDirty();
+  transform_->Reparented();
 }
 
 void GameObject::SetHierarchyActive(bool parentActive) {
@@ -165,8 +164,7 @@ void GameObject::SetParentInternal(GameObject* newParent, int index) {
   dest.insert(dest.begin() + index, std::move(self));
   parent_ = newParent;
   ShapeChanged();  // under the new parent
-  transform_->reachDirty_ = false;
-  transform_->MarkReachDirty();
+  transform_->Reparented();
   if (newParent && newParent->scene_ != scene_) scene_ = newParent->scene_;
   PropagateActive(newParent ? newParent->activeInHierarchy_ : true);
 }

@@ -13,12 +13,36 @@ void Transform::MarkDirty() {
   dirty_ = true;
   version_ = ++versionCounter_;
   if (watched_) ++watchedMoves_;
+  if (reported_) {
+    reported_ = false;
+    if (movedSlot_ < 0) {
+      movedSlot_ = static_cast<int32_t>(Moved().size());
+      Moved().push_back(this);
+    }
+  }
   for (auto& ch : gameObject()->children_) ch->transform_->MarkDirty();
+}
+
+Transform::~Transform() {
+  if (movedSlot_ >= 0) Moved()[movedSlot_] = nullptr;
+}
+
+std::vector<Transform*>& Transform::Moved() {
+  // Never destroyed: transforms may die during static destruction.
+  static auto* moved = new std::vector<Transform*>();
+  return *moved;
+}
+
+void Transform::ClearMoved() {
+  for (Transform* t : Moved())
+    if (t) t->movedSlot_ = -1;
+  Moved().clear();
 }
 
 void Transform::MarkReachDirty() {
   if (reachDirty_) return;  // a dirty node's descendants are dirty too
   reachDirty_ = true;
+  reachVersion_ = ++versionCounter_;
   for (auto& ch : gameObject()->children_) ch->transform_->MarkReachDirty();
 }
 
@@ -27,20 +51,42 @@ Transform::Reach Transform::ReachFromRoot() const {
     float s = std::max({std::fabs(localScale_.x), std::fabs(localScale_.y), std::fabs(localScale_.z)});
     if (Transform* p = parent()) {
       Reach up = p->ReachFromRoot();
-      reach_ = {up.root, up.reach + up.scale * glm::length(localPosition_), up.scale * s};
+      if (restless_) {
+        reach_ = {this, 0, up.scale * s};  // measured from its own place, which keeps changing
+      } else {
+        // With room to grow, so a limb swinging a little further does not set it off again.
+        float length = glm::length(localPosition_);
+        if (length > reachLength_) reachLength_ = length * 1.25f + 0.01f;
+        reach_ = {up.root, up.reach + up.scale * reachLength_, up.scale * s};
+      }
     } else {
-      reach_ = {this, 0, s};  // the root's own position is where the reach is measured from
+      reach_ = {this, 0, s};
     }
     reachDirty_ = false;
   }
   return reach_;
 }
 
+void Transform::Reparented() {
+  reachLength_ = 0;  // under a new parent the old positions say nothing
+  reachGrowths_ = 0;
+  restless_ = false;
+  reachDirty_ = false;  // force the walk
+  MarkReachDirty();
+}
+
 void Transform::SetLocalPosition(const Vec3& p) {
-  bool moved = p != localPosition_;
   localPosition_ = p;
   MarkDirty();
-  if (moved && gameObject()->parent_) MarkReachDirty();
+  // The reach holds the longest local position seen, so a limb swinging within it keeps it; a
+  // transform that keeps going further (walking under a still parent) becomes a root of the reach
+  // of what is below it, so its steps change nothing there.
+  if (restless_ || !gameObject()->parent_ || glm::dot(p, p) <= reachLength_ * reachLength_) return;
+  if (++reachGrowths_ > kRestlessAfter) {
+    restless_ = true;
+    reachDirty_ = false;  // force the walk: everything below gets the new root
+  }
+  MarkReachDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);

@@ -2,6 +2,7 @@
 // Position, rotation and scale of a GameObject relative to its parent; world values derived.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -10,6 +11,7 @@ namespace tw {
 
 class Transform final : public Component {
  public:
+  ~Transform() override;
   const char* TypeName() const override { return "Transform"; }
 
   // Local values.
@@ -36,22 +38,35 @@ class Transform final : public Component {
   // Changes whenever the world matrix may have changed (this transform or a parent moved), so
   // caches derived from localToWorld() can tell they are stale without recomputing it.
   uint64_t version() const { return version_; }
+  // The world matrix is stale (moved since last read); the version changes again only after a read.
+  bool dirty() const { return dirty_; }
   // Changes whenever any transform changes.
   static uint64_t globalVersion() { return versionCounter_; }
   // Watched transforms (the physics' static colliders) count their moves in one shared counter,
   // so "did any of them move?" is one compare instead of a walk over all of them.
   void SetWatched(bool on) { watched_ = on; }
   static uint64_t watchedMoves() { return watchedMoves_; }
+  // A reported transform lists itself once, the first time it moves after its world matrix was
+  // read, and stops being reported: so an index over still things hears of the few that started
+  // moving without visiting the rest. The reader takes the list (entries of destroyed transforms
+  // are null) and calls ClearMoved().
+  void SetReported(bool on) { reported_ = on; }
+  bool reported() const { return reported_; }
+  static const std::vector<Transform*>& moved() { return Moved(); }
+  static void ClearMoved();
 
   // Bounds that hold whatever the rotations below the root are: a point p of this transform's
-  // space lies within reach + scale * |p| of the root's position. They change only when a local
-  // position (below the root), a scale or the parenting changes, so a walking and posing
-  // character keeps them.
+  // space lies within reach + scale * |p| of the root's world position. The root is the topmost
+  // ancestor, or the nearest one (or this) whose local position kept growing. The bounds change
+  // only when a local position below the root grows past the longest one seen, a scale or the
+  // parenting changes, so a walking and posing character keeps them.
   struct Reach {
     const Transform* root;
     float reach, scale;
   };
   Reach ReachFromRoot() const;
+  // Changes whenever ReachFromRoot() may have changed.
+  uint64_t reachVersion() const { return reachVersion_; }
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -86,6 +101,8 @@ class Transform final : public Component {
   friend class World;
   void MarkDirty();
   void MarkReachDirty();
+  void Reparented();
+  static std::vector<Transform*>& Moved();
 
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
@@ -94,8 +111,15 @@ class Transform final : public Component {
   mutable bool dirty_ = true;
   uint64_t version_ = 0;
   bool watched_ = false;
+  bool reported_ = false;
+  int32_t movedSlot_ = -1;
   mutable bool reachDirty_ = true;
   mutable Reach reach_{nullptr, 0, 1};
+  uint64_t reachVersion_ = 0;
+  mutable float reachLength_ = 0;  // the local position's length the reach allows (only grows under one parent)
+  int32_t reachGrowths_ = 0;      // times the local position outgrew it
+  bool restless_ = false;         // outgrew it too often: a root of the reach below
+  static constexpr int32_t kRestlessAfter = 8;
   static inline uint64_t versionCounter_ = 0;
   static inline uint64_t watchedMoves_ = 0;
 };

@@ -130,6 +130,34 @@ TEST_F(Occlusion, AMovingCharacterFadesWhileItStandsInTheLine) {
   EXPECT_EQ(body->fade, 1.0f) << "walked away";
 }
 
+// A character walking under a still parent (a spawner) keeps going further from it, then turns
+// into the line of sight: its arm fades there, and after it walked away.
+TEST_F(Occlusion, ACharacterWalkingUnderAStillParentFadesInTheLine) {
+  GameObject* spawner = world.CreateObject("Spawner");
+  spawner->transformPtr()->SetPosition({0, 0, 10});
+  GameObject* walker = world.CreateObject("Walker", spawner->transformPtr());
+  GameObject* arm = world.CreateObject("Arm", walker->transformPtr());
+  arm->transformPtr()->SetLocalPosition({0, 2.5f, 0});
+  MeshRenderer* sleeve = Shape(arm, PrimitiveShape::box, {0.5f, 1, 0.5f});
+  auto walkTo = [&](Vec3 goal, double seconds) {
+    Vec3 from = walker->transformPtr()->position();
+    int frames = static_cast<int>(seconds * 120);
+    for (int f = 1; f <= frames; ++f) {
+      walker->transformPtr()->SetPosition(glm::mix(from, goal, float(f) / frames));
+      arm->transformPtr()->SetLocalRotation(glm::angleAxis(0.01f * f, Vec3(1, 0, 0)));
+      world.Frame(1 / 120.0f);
+    }
+  };
+  walkTo({-5, 0, 40}, 0.5);
+  EXPECT_EQ(sleeve->fade, 1.0f) << "far off the line";
+  walkTo({-5, 0, 0}, 0.3);
+  world.Advance(0.4);
+  EXPECT_NEAR(sleeve->fade, fader->fadedAlpha, 1e-4f) << "in the line";
+  walkTo({-5, 0, 12}, 0.1);
+  world.Advance(0.5);
+  EXPECT_EQ(sleeve->fade, 1.0f) << "walked away";
+}
+
 // Things the fader has already seen standing aside, idle for a while, then brought into the line:
 // each one fades the frame it gets there, however it got there.
 TEST_F(Occlusion, WhatComesIntoTheLineAfterStandingIdleFades) {
@@ -142,7 +170,7 @@ TEST_F(Occlusion, WhatComesIntoTheLineAfterStandingIdleFades) {
   GameObject* shelf = world.CreateObject("Shelf");
   GameObject* ledge = world.CreateObject("Ledge", shelf->transformPtr());
   MeshRenderer* pot = Thing("Pot", {-5, 2.5f, -30}, {1, 1, 1}, ledge);
-  world.Advance(0.3);
+  world.Advance(2.0);  // long enough to count as standing still
   for (MeshRenderer* m : {load, strider, post, far, pot}) ASSERT_EQ(m->fade, 1.0f) << m->gameObject()->name;
   struct Case {
     const char* what;
@@ -164,6 +192,31 @@ TEST_F(Occlusion, WhatComesIntoTheLineAfterStandingIdleFades) {
     world.Advance(1 / 60.0);
     EXPECT_LT(c.mr->fade, 1.0f) << c.what;
   }
+}
+
+// What is still, moving or just moved when it is destroyed, or gains a shape later, leaves the
+// fader nothing dangling (the sanitizers watch) and the rest keeps fading as it should.
+TEST_F(Occlusion, ThingsDestroyedOrAddedWhateverTheirStateLeaveTheRestFading) {
+  MeshRenderer* wall = Thing("Wall", {-5, 1.5f, 0}, {1, 4, 4});
+  MeshRenderer* still = Thing("Still", {-5, 1, 20}, {1, 2, 1});
+  MeshRenderer* nudged = Thing("Nudged", {-5, 1, 22}, {1, 2, 1});
+  MeshRenderer* walker = Thing("Walker", {-5, 1, 24}, {1, 2, 1});
+  GameObject* crate = world.CreateObject("Crate");
+  crate->transformPtr()->SetPosition({-3, 1, 0});
+  world.Advance(2.0);
+  ASSERT_NEAR(wall->fade, fader->fadedAlpha, 1e-4f);
+  for (int f = 0; f < 20; ++f) {
+    walker->transform()->SetPosition({-5, 1, 24.0f + 0.1f * f});
+    world.Frame(1 / 120.0f);
+  }
+  nudged->transform()->SetPosition({-5, 1, 23});
+  world.DestroyImmediate(nudged->gameObject());
+  world.Destroy(still->gameObject());
+  world.Destroy(walker->gameObject());
+  MeshRenderer* late = Shape(crate, PrimitiveShape::box, {1, 2, 1});
+  world.Advance(0.5);
+  EXPECT_NEAR(wall->fade, fader->fadedAlpha, 1e-4f);
+  EXPECT_NEAR(late->fade, fader->fadedAlpha, 1e-4f) << "a shape added to an object standing in the line";
 }
 
 TEST(Orbit, CirclesTheCentreAtItsRadiusAndHeightLookingAtIt) {

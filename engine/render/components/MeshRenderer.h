@@ -70,10 +70,24 @@ class MeshRenderer final : public Component {
   void Validate(ContentIssues& issues) const override;
 
   static std::vector<MeshRenderer*>& All() { return InstanceList<MeshRenderer>::All(); }
+  // Every renderer that may come within `grow` of the segment from `a` to `b` (a few more, never
+  // fewer), each once, in no particular order, from every world. Renderers that have stood still
+  // for a while sit in a grid by their world spheres; those that moved lately (walking characters)
+  // are bounded from their root's position, so a posing limb costs no matrix. Shape fields changed
+  // other than by name are seen once the renderer moves.
+  static void NearSegment(const Vec3& a, const Vec3& b, float grow, std::vector<MeshRenderer*>& out);
 
  private:
   friend class InstanceList<MeshRenderer>;
+  friend class MeshIndex;
   size_t listSlot_ = static_cast<size_t>(-1);
+  // Place in the index: the grid cells its sphere covers (x0 > x1 while in none), or the list of
+  // large ones; or its slot among the renderers that moved lately; or its slot among those waiting
+  // to be looked at again (new, or changed by name).
+  int32_t cells_[6] = {1, 0, 0, 0, 0, 0};
+  bool large_ = false;
+  int32_t movingSlot_ = -1, pendingSlot_ = -1;
+  uint64_t visit_ = 0;
   mutable uint64_t sphereVersion_ = ~uint64_t{0};
   mutable Vec3 sphereExtents_{-1}, sphereOffset_{0};
   mutable Vec4 sphere_{0};

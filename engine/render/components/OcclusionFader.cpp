@@ -64,7 +64,10 @@ void OcclusionFader::Blockers(const Vec3& from, const Vec3& to, std::vector<Mesh
   out.clear();
   const Transform* keep = target.get();
   const World& here = world();
-  for (MeshRenderer* mr : MeshRenderer::All()) {
+  // Only what may be near the line of sight: still things come from a grid, moving ones all.
+  near_.clear();
+  MeshRenderer::NearSegment(from, to, radius, near_);
+  for (MeshRenderer* mr : near_) {
     // Cheap tests first: whether it is drawn at all, then its sphere. A sphere that would have to
     // be worked out again (a moving object) is first bounded from its transform's reach, which
     // needs no matrix: most are plainly too small or too far from the line of sight.
@@ -80,7 +83,7 @@ void OcclusionFader::Blockers(const Vec3& from, const Vec3& to, std::vector<Mesh
       float most = (0.5f * glm::length(mr->Extents()) * r.scale) * (1 + kSlack) + kSlack;
       if (2 * most < ignoreSmallerThan) continue;
       float reach = (r.reach + r.scale * glm::length(mr->offset)) * (1 + kSlack) + kSlack;
-      if (SegmentDistance(r.root->localPosition(), from, to) > reach + most + radius + 10 * kSlack) continue;
+      if (SegmentDistance(r.root->position(), from, to) > reach + most + radius + 10 * kSlack) continue;
       sphere = mr->WorldSphere();
     }
     float size = 2 * sphere.w;

@@ -41,6 +41,7 @@ class OcclusionFader final : public Behaviour {
  private:
   std::vector<ObjectRef<MeshRenderer>> faded_;
   std::vector<MeshRenderer*> scratch_;
+  mutable std::vector<MeshRenderer*> near_;
 };
 
 }  // namespace tw
