@@ -61,6 +61,36 @@ float SegmentBoxParam(const WorldShape& box, const Vec3& a, const Vec3& b) {
   return t;
 }
 
+// Most capsule-box tests are settled without the search, with the answer the search gives: the
+// search never ends above the squared distance of either end, and the squared distance along
+// the segment, being convex, lies above the tangents at both ends.
+enum class Shortcut { Touch, Apart, Search };
+Shortcut CapsuleBoxShortcut(const WorldShape& box, const Vec3& a, const Vec3& b, float r) {
+  Vec3 ab = b - a;
+  if (glm::length2(ab) < kEps) return Shortcut::Search;
+  Vec3 pb = a + ab * 1.0f;  // the end as the search evaluates it
+  Vec3 la = ToLocal(box, a), lb = ToLocal(box, pb);
+  Vec3 ea = la - ClampLocal(box, la), eb = lb - ClampLocal(box, lb);
+  float fa = Dot(ea, ea), fb = Dot(eb, eb), r2 = r * r;
+  if (fa <= r2 || fb <= r2) return Shortcut::Touch;
+  Vec3 d = lb - la;
+  float ga = 2 * Dot(d, ea), gb = 2 * Dot(d, eb);  // slopes at the ends
+  float low;
+  if (ga >= 0) {
+    low = fa;
+  } else if (gb <= 0) {
+    low = fb;
+  } else {
+    float t = std::clamp((fb - fa - gb) / (ga - gb), 0.0f, 1.0f);
+    low = fa + ga * t;
+  }
+  // A margin for rounding, which grows with the distance from the origin.
+  float far = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(box.center.x),
+                        std::fabs(box.center.y), std::fabs(box.center.z), glm::length(ab)});
+  if (low > r2 + 1e-3f * (r2 + 1) + 1e-5f * far * (r + 1)) return Shortcut::Apart;
+  return Shortcut::Search;
+}
+
 bool BoxBox(const WorldShape& A, const WorldShape& B) {
   // Separating axis test of two oriented boxes.
   float R[3][3], AbsR[3][3];
@@ -209,6 +239,11 @@ bool Overlap(const WorldShape& s, const WorldShape& t) {
   if (s.kind == K::Box && t.kind == K::Box) return BoxBox(s, t);
   const WorldShape& cap = s.kind == K::Capsule ? s : t;
   const WorldShape& box = s.kind == K::Capsule ? t : s;
+  switch (CapsuleBoxShortcut(box, cap.a, cap.b, cap.radius)) {
+    case Shortcut::Touch: return true;
+    case Shortcut::Apart: return false;
+    case Shortcut::Search: break;
+  }
   float u = SegmentBoxParam(box, cap.a, cap.b);
   return DistSqPointBox(box, cap.a + (cap.b - cap.a) * u) <= cap.radius * cap.radius;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/RigidBody.h"
@@ -142,6 +143,27 @@ void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
     each(ranges[i], [&](size_t k) { items[cursor[k]++] = {entries[i].box, i, entries[i].trigger}; });
 }
 
+void PhysicsWorld::Grid::Renumber(std::vector<Entry>& entries, std::vector<uint32_t>& to) {
+  constexpr uint32_t kNone = UINT32_MAX;
+  to.assign(entries.size(), kNone);
+  uint32_t next = 0;
+  for (const Item& it : items)
+    if (to[it.index] == kNone) to[it.index] = next++;
+  for (uint32_t& t : to)
+    if (t == kNone) t = next++;  // outside every cell
+  for (Item& it : items) it.index = to[it.index];
+  for (uint32_t& j : large) j = to[j];  // the list keeps its order
+  std::vector<Entry> sorted(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i) sorted[to[i]] = entries[i];
+  entries.swap(sorted);
+}
+
+size_t PhysicsWorld::Grid::DenseCell(const Vec3& p) const {
+  int64_t x = std::clamp(CellOf(p.x, cell), x0, x0 + nx - 1), y = std::clamp(CellOf(p.y, cell), y0, y0 + ny - 1);
+  int64_t z = std::clamp(CellOf(p.z, cell), z0, z0 + nz - 1);
+  return static_cast<size_t>(((x - x0) * ny + (y - y0)) * nz + (z - z0));
+}
+
 void PhysicsWorld::Refresh() {
   uint64_t now = Transform::watchedMoves();
   if (now != seenMoves_) dirty_ = true;  // a static collider (or a parent of one) moved
@@ -172,6 +194,7 @@ void PhysicsWorld::Rebuild() {
     statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr, c->isTrigger});
   }
   staticGrid_.Build(statics_);
+  staticGrid_.Renumber(statics_, renumber_);
   visitStatic_.assign(statics_.size(), 0);
   seenMoves_ = Transform::watchedMoves();
 }
@@ -261,24 +284,36 @@ bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
 }
 
 void PhysicsWorld::FindPairs() {
+  // Moving entries are visited by place, so that neighbours read the cells and fixed entries
+  // they share while those are still in cache; the pairs found then go back to the entries'
+  // own order, which the reports follow.
+  order_.resize(moving_.size());
+  if (staticGrid_.dense && moving_.size() > 1) {
+    size_t cells = static_cast<size_t>(staticGrid_.nx * staticGrid_.ny * staticGrid_.nz);
+    counts_.assign(cells + 1, 0);
+    renumber_.resize(moving_.size());
+    for (uint32_t i = 0; i < moving_.size(); ++i) ++counts_[(renumber_[i] = static_cast<uint32_t>(staticGrid_.DenseCell(moving_[i].box.min))) + 1];
+    for (size_t c = 0; c < cells; ++c) counts_[c + 1] += counts_[c];
+    for (uint32_t i = 0; i < moving_.size(); ++i) order_[counts_[renumber_[i]]++] = i;
+  } else {
+    for (uint32_t i = 0; i < moving_.size(); ++i) order_[i] = i;
+  }
   found_.clear();
-  for (uint32_t i = 0; i < moving_.size(); ++i) {
+  for (uint32_t i : order_) {
     const Entry& e = moving_[i];
-    const bool trigger = e.trigger;
     ++visitStamp_;
+    // The grids test the bounds and, for a solid, that the other is a trigger.
     auto onStatic = [&](uint32_t j) {
       const Entry& o = statics_[j];
-      if (!e.box.Overlaps(o.box) || (!trigger && !o.trigger)) return;
-      if (Touches(e, o) && o.collider->participating()) found_.emplace_back(e.collider, o.collider);
+      if (Touches(e, o) && o.collider->participating()) found_.push_back({i, e.collider, o.collider});
     };
     auto onMoving = [&](uint32_t j) {
       const Entry& o = moving_[j];
       if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
-      if (!e.box.Overlaps(o.box) || (!trigger && !o.trigger)) return;
-      if (Touches(e, o)) found_.emplace_back(e.collider, o.collider);
+      if (Touches(e, o)) found_.push_back({i, e.collider, o.collider});
     };
     // A solid pairs with triggers only: the grid skips the other solids without reading them.
-    if (trigger) {
+    if (e.trigger) {
       staticGrid_.Query<true>(e.box, visitStatic_, visitStamp_, onStatic);
       movingGrid_.Query<true>(e.box, visitMoving_, visitStamp_, onMoving);
     } else {
@@ -286,63 +321,129 @@ void PhysicsWorld::FindPairs() {
       movingGrid_.Query<true, true>(e.box, visitMoving_, visitStamp_, onMoving);
     }
   }
+  // Stable counting sort by entry.
+  counts_.assign(moving_.size() + 1, 0);
+  for (const Found& f : found_) ++counts_[f.entry + 1];
+  for (size_t k = 0; k < moving_.size(); ++k) counts_[k + 1] += counts_[k];
+  foundSorted_.resize(found_.size());
+  for (const Found& f : found_) foundSorted_[counts_[f.entry]++] = f;
+  found_.swap(foundSorted_);
+}
+
+PhysicsWorld::PairTable::Slot* PhysicsWorld::PairTable::Find(uint64_t a, uint64_t b) {
+  if (slots.empty()) return nullptr;
+  for (size_t i = Home(a, b);; i = (i + 1) & mask) {
+    Slot& s = slots[i];
+    if (s.a == 0) return nullptr;
+    if (s.a == a && s.b == b) return &s;
+  }
+}
+
+void PhysicsWorld::PairTable::Insert(uint64_t a, uint64_t b, uint32_t index) {
+  if ((count + 1) * 2 > slots.size()) Grow();
+  size_t i = Home(a, b);
+  while (slots[i].a != 0) i = (i + 1) & mask;
+  slots[i] = {a, b, index};
+  ++count;
+}
+
+void PhysicsWorld::PairTable::Erase(Slot* s) {
+  size_t i = static_cast<size_t>(s - slots.data());
+  // Shift later members of the run back into the hole, each no further than its home.
+  for (size_t j = (i + 1) & mask; slots[j].a != 0; j = (j + 1) & mask) {
+    size_t home = Home(slots[j].a, slots[j].b);
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots[i] = slots[j];
+      i = j;
+    }
+  }
+  slots[i] = Slot{};
+  --count;
+}
+
+void PhysicsWorld::PairTable::Grow() {
+  std::vector<Slot> old;
+  old.swap(slots);
+  slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+  mask = slots.size() - 1;
+  count = 0;
+  for (const Slot& s : old)
+    if (s.a != 0) Insert(s.a, s.b, s.index);
 }
 
 void PhysicsWorld::Diff() {
   events_.clear();
-  for (auto [a, b] : found_) {
+  ended_.clear();
+  lastPairs_.clear();
+  lastPairs_.swap(pairs_);
+  for (Found& f : found_) {
+    Collider *a = f.a, *b = f.b;
     if (a->pairId_ == 0) a->pairId_ = nextPairId_++;
     if (b->pairId_ == 0) b->pairId_ = nextPairId_++;
     if (a->pairId_ > b->pairId_) std::swap(a, b);
-    PairKey key{a->pairId_, b->pairId_};
-    auto [it, inserted] = pairs_.try_emplace(key);
-    Pair& p = it->second;
-    if (p.seen == step_) continue;
-    p.seen = step_;
-    if (inserted) {
-      p.a = a;
-      p.b = b;
-      events_.push_back({Report::Enter, a, b});
+    auto index = static_cast<uint32_t>(pairs_.size());
+    if (PairTable::Slot* s = table_.Find(a->pairId_, b->pairId_)) {
+      Pair& last = lastPairs_[s->index];
+      if (last.seen == step_) continue;  // found twice in one step
+      last.seen = step_;
+      pairs_.push_back(std::move(last));
+      s->index = index;
+      events_.push_back({Report::Stay, index});
     } else {
-      events_.push_back({Report::Stay, a, b});
+      table_.Insert(a->pairId_, b->pairId_, index);
+      pairs_.push_back({a->pairId_, b->pairId_, a, b, step_});
+      events_.push_back({Report::Enter, index});
     }
   }
-  for (auto it = pairs_.begin(); it != pairs_.end();) {
-    Pair& p = it->second;
-    if (p.seen == step_) {
-      ++it;
-      continue;
-    }
+  for (Pair& p : lastPairs_) {
+    if (p.seen == step_) continue;
+    table_.Erase(table_.Find(p.a, p.b));
     // Still both here with the same identities: they moved apart. Otherwise one of them was
     // disabled, deactivated or destroyed, which ends the pair without a report.
-    Collider* a = p.a.get();
-    Collider* b = p.b.get();
-    if (a && b && a->pairId_ == it->first.a && b->pairId_ == it->first.b && a->participating() &&
-        b->participating())
-      events_.push_back({Report::Exit, p.a, p.b});
-    it = pairs_.erase(it);
+    Collider* a = p.ca.get();
+    Collider* b = p.cb.get();
+    if (a && b && a->pairId_ == p.a && b->pairId_ == p.b && a->participating() && b->participating()) {
+      events_.push_back({Report::Exit, static_cast<uint32_t>(ended_.size())});
+      ended_.push_back(std::move(p));
+    }
   }
 }
 
 namespace {
 
+void Call(Behaviour* b, Collider& other, int kind) {
+  switch (kind) {
+    case 0: b->OnTriggerEnter(other); break;
+    case 1: b->OnTriggerStay(other); break;
+    default: b->OnTriggerExit(other); break;
+  }
+}
+
 void Deliver(GameObject* g, Collider& other, int kind, std::vector<ObjectRef<Behaviour>>& scratch) {
+  // One behaviour (the usual case) needs no list held across the calls.
+  Behaviour* only = nullptr;
+  int n = 0;
+  for (auto& c : g->components())
+    if (c->isBehaviour()) {
+      only = static_cast<Behaviour*>(c.get());
+      if (++n > 1) break;
+    }
+  if (n == 1) {
+    if (only->isActiveAndEnabled() && other.alive()) Call(only, other, kind);
+    return;
+  }
   scratch.clear();
   for (auto& c : g->components())
     if (c->isBehaviour()) scratch.emplace_back(static_cast<Behaviour*>(c.get()));
   for (auto& r : scratch) {
     Behaviour* b = r.get();
     if (!b || !b->isActiveAndEnabled() || !other.alive()) continue;
-    switch (kind) {
-      case 0: b->OnTriggerEnter(other); break;
-      case 1: b->OnTriggerStay(other); break;
-      default: b->OnTriggerExit(other); break;
-    }
+    Call(b, other, kind);
   }
 }
 
-// The object of the moving body a collider belongs to, when that is not the collider's own.
-GameObject* BodyObject(Collider* c) {
+// The object of the moving body above a collider's object.
+GameObject* BodyAbove(Collider* c) {
   for (GameObject* g = c->gameObject()->parent(); g; g = g->parent())
     if (g->GetComponent<RigidBody>() || g->GetComponent<CharacterMover>()) return g;
   return nullptr;
@@ -352,24 +453,28 @@ GameObject* BodyObject(Collider* c) {
 
 void PhysicsWorld::Dispatch() {
   if (events_.empty()) return;
+  // Handlers may query the physics or destroy colliders; none of that touches the pairs.
   std::vector<Event> events;
   events.swap(events_);
   std::vector<ObjectRef<Behaviour>> scratch;
-  for (auto& e : events) {
+  for (const Event& e : events) {
+    const Pair& p = e.kind == Report::Exit ? ended_[e.index] : pairs_[e.index];
     int kind = e.kind == Report::Enter ? 0 : e.kind == Report::Stay ? 1 : 2;
     for (int side = 0; side < 2; ++side) {
-      const ObjectRef<Collider>& self = side == 0 ? e.a : e.b;
-      const ObjectRef<Collider>& other = side == 0 ? e.b : e.a;
+      const ObjectRef<Collider>& self = side == 0 ? p.ca : p.cb;
+      const ObjectRef<Collider>& other = side == 0 ? p.cb : p.ca;
       if (!self || !other) break;
       // A collider on a child of a moving body: the body's object hears it too.
-      ObjectRef<GameObject> bodyObj =
-          self->isBody() || self->GetComponent<RigidBody>() ? nullptr : BodyObject(self.get());
+      Collider* c = self.get();
+      ObjectRef<GameObject> bodyObj;
+      if (c->gameObject()->parent() && !c->isBody() && !c->GetComponent<RigidBody>()) bodyObj = BodyAbove(c);
       Deliver(self->gameObject(), *other, kind, scratch);
       if (bodyObj && other) Deliver(bodyObj.get(), *other, kind, scratch);
     }
   }
   events.clear();
   if (events_.empty()) events_.swap(events);  // keep the memory for the next step
+  ended_.clear();
 }
 
 // ---------------------------------------------------------------- queries

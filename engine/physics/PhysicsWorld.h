@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -109,22 +108,43 @@ class PhysicsWorld : public WorldSystem {
     // with kTriggersOnly, only for triggers among those in cells.
     template <bool kOverlapping = false, bool kTriggersOnly = false, class Fn>
     void Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const;
+    // Renumbers the entries in the order the cells first hold them, so that entries near each
+    // other in space are near in memory; each cell keeps the order of its items.
+    void Renumber(std::vector<Entry>& entries, std::vector<uint32_t>& scratch);
+    // The dense block's cell of a point, clamped into the block (for ordering work by place).
+    size_t DenseCell(const Vec3& p) const;
   };
-  struct PairKey {
-    uint64_t a, b;
-    bool operator==(const PairKey&) const = default;
-  };
-  struct PairKeyHash {
-    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
-  };
+  // A trigger pair: the two colliders' participation ids (a < b) and the colliders.
   struct Pair {
-    ObjectRef<Collider> a, b;
-    uint64_t seen = 0;
+    uint64_t a = 0, b = 0;
+    ObjectRef<Collider> ca, cb;
+    uint64_t seen = 0;  // the last step that found it
+  };
+  // Where each live pair sits in `pairs_`, by its two ids: open addressing in one array (linear
+  // probing, deletion by shifting back), so the step's lookups allocate nothing once warm.
+  struct PairTable {
+    struct Slot {
+      uint64_t a = 0, b = 0;  // a == 0: empty (ids start at 1)
+      uint32_t index = 0;
+    };
+    std::vector<Slot> slots;
+    size_t mask = 0, count = 0;
+    size_t Home(uint64_t a, uint64_t b) const {
+      return static_cast<size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> 32) & mask;
+    }
+    Slot* Find(uint64_t a, uint64_t b);
+    void Insert(uint64_t a, uint64_t b, uint32_t index);  // the key is not in the table
+    void Erase(Slot* s);
+    void Grow();
   };
   enum class Report { Enter, Stay, Exit };
   struct Event {
     Report kind;
-    ObjectRef<Collider> a, b;
+    uint32_t index;  // into pairs_ (enter, stay) or ended_ (exit)
+  };
+  struct Found {
+    uint32_t entry;  // index of the moving entry that found it (the order reports follow)
+    Collider *a, *b;
   };
 
   void Add(Collider* c);
@@ -170,8 +190,12 @@ class PhysicsWorld : public WorldSystem {
     const Vec3* Find(const GameObject* g) const;
   };
   Motions bodyMotion_;
-  std::vector<std::pair<Collider*, Collider*>> found_;
-  std::unordered_map<PairKey, Pair, PairKeyHash> pairs_;
+  std::vector<Found> found_, foundSorted_;
+  std::vector<uint32_t> order_, counts_, renumber_;
+  // Live pairs in the order of their last reports, and last step's while a step sorts them out.
+  std::vector<Pair> pairs_, lastPairs_;
+  std::vector<Pair> ended_;  // pairs that ended this step, held until their exits are delivered
+  PairTable table_;
   std::vector<Event> events_;
 };
 
