@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,11 @@ class Recorder : public Behaviour {
  public:
   Log* log = nullptr;
   bool destroySelfOnEnter = false;
-  void OnTriggerEnter(Collider& c) override { Note("enter", c); }
+  bool disableOtherOnEnter = false;
+  void OnTriggerEnter(Collider& c) override {
+    Note("enter", c);
+    if (disableOtherOnEnter) c.SetEnabled(false);
+  }
   void OnTriggerStay(Collider& c) override { Note("stay", c); }
   void OnTriggerExit(Collider& c) override { Note("exit", c); }
 
@@ -201,6 +208,103 @@ TEST_F(PhysicsTest, FastArrowIsReportedByATriggerItCrossesWithinOneStep) {
     Listen(arrow)->destroySelfOnEnter = true;
     Step(5);
     EXPECT_EQ(Take(), (Log{"arrow enter enemy", "enemy enter arrow"}));
+  }
+}
+
+// A crowd of zones and bodies that jump about, are switched off and on (also between two steps
+// and by a zone's handler in the middle of a step's reports), destroyed and added, against
+// pairs worked out by brute force: every step hears exactly the reports the overlaps imply.
+TEST_F(PhysicsTest, ReportsOfACrowdFollowTheOverlapsStepByStep) {
+  struct Thing {
+    std::string name;
+    GameObject* g;
+    Collider* c;
+    float r;
+    bool trigger, moving;
+  };
+  std::mt19937 rng(11);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto chance = [&](float p) { return uniform(0, 1) < p; };
+  std::vector<Thing> things;
+  std::set<std::string> bouncers;
+  int made = 0;
+  auto add = [&](bool trigger, bool moving) {
+    std::string name = (moving ? (trigger ? "t" : "m") : "z") + std::to_string(made++);
+    GameObject* g = Make(name, {uniform(0, 12), uniform(-0.5f, 0.5f), uniform(0, 12)});
+    float r = moving ? uniform(0.3f, 0.8f) : uniform(0.5f, 1.5f);
+    Collider* c = Sphere(g, r, trigger);
+    if (moving) g->AddComponent<RigidBody>()->isKinematic = true;
+    Recorder* rec = Listen(g);
+    if (!moving && made % 7 == 0) {
+      rec->disableOtherOnEnter = true;
+      bouncers.insert(name);
+    }
+    things.push_back({name, g, c, r, trigger, moving});
+  };
+  for (int i = 0; i < 30; ++i) add(true, false);
+  for (int i = 0; i < 20; ++i) add(false, true);
+  for (int i = 0; i < 6; ++i) add(true, true);
+
+  std::set<std::pair<std::string, std::string>> live;  // pairs, names in order
+  auto dropPairsOf = [&](const std::string& n) {
+    for (auto it = live.begin(); it != live.end();) it = (it->first == n || it->second == n) ? live.erase(it) : std::next(it);
+  };
+  for (int step = 0; step < 150; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    // Between steps: moves, switches, a destroyed zone and a new one now and then.
+    for (Thing& t : things) {
+      if (t.moving && chance(0.5f)) {
+        Vec3 p = t.g->transform().position();
+        Vec3 to = chance(0.05f) ? Vec3(uniform(0, 12), 0, uniform(0, 12))
+                                : p + Vec3(uniform(-1.5f, 1.5f), 0, uniform(-1.5f, 1.5f));
+        t.g->transform().SetPosition(glm::clamp(to, Vec3(0, -0.5f, 0), Vec3(12, 0.5f, 12)));
+      }
+      if (chance(0.03f) || (!t.c->enabled() && chance(0.2f))) {
+        t.c->SetEnabled(!t.c->enabled());
+        dropPairsOf(t.name);
+      } else if (t.c->enabled() && chance(0.02f)) {  // off and on again: its pairs start afresh
+        t.c->SetEnabled(false);
+        t.c->SetEnabled(true);
+        dropPairsOf(t.name);
+      }
+    }
+    if (step % 10 == 5) {
+      size_t k = static_cast<size_t>(rng() % 30);
+      if (!things[k].moving) {
+        dropPairsOf(things[k].name);
+        w.DestroyImmediate(things[k].g);
+        things.erase(things.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+      add(true, false);
+    }
+    // What this step must report.
+    std::set<std::pair<std::string, std::string>> now;
+    for (size_t i = 0; i < things.size(); ++i)
+      for (size_t j = i + 1; j < things.size(); ++j) {
+        const Thing &a = things[i], &b = things[j];
+        if (!(a.trigger || b.trigger) || !(a.moving || b.moving) || !a.c->enabled() || !b.c->enabled()) continue;
+        float reach = a.r + b.r;
+        if (glm::length2(a.g->transform().position() - b.g->transform().position()) > reach * reach) continue;
+        now.insert(std::minmax(a.name, b.name));
+      }
+    Log expect;
+    auto both = [&](const std::pair<std::string, std::string>& p, const char* kind) {
+      expect.push_back(p.first + " " + kind + " " + p.second);
+      expect.push_back(p.second + " " + kind + " " + p.first);
+    };
+    for (auto& p : now) both(p, live.count(p) ? "stay" : "enter");
+    for (auto& p : live)
+      if (!now.count(p)) both(p, "exit");
+    std::sort(expect.begin(), expect.end());
+    Step();
+    ASSERT_EQ(Take(), expect);
+    EXPECT_EQ(physics->pairCount(), now.size());
+    live = now;
+    // Bouncers switched off whatever entered them, after the whole step had been reported.
+    for (auto& p : now)
+      for (auto [zone, other] : {p, std::pair{p.second, p.first}})
+        if (bouncers.count(zone) && std::find(expect.begin(), expect.end(), zone + " enter " + other) != expect.end())
+          dropPairsOf(other);
   }
 }
 
@@ -430,6 +534,45 @@ TEST(PhysicsGeometry, ShapeOverlaps) {
     EXPECT_EQ(Overlap(c.a, c.b), c.overlap) << c.name;
     EXPECT_EQ(Overlap(c.b, c.a), c.overlap) << c.name << " (swapped)";
   }
+}
+
+// Capsules near boxes, turned and not, against the distance found by walking the segment in
+// fine steps: ends inside, the middle inside with both ends out, and near misses on each side.
+TEST(PhysicsGeometry, CapsuleBoxOverlapMatchesAWalkAlongTheSegment) {
+  std::mt19937 rng(3);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto distSq = [](const WorldShape& box, const Vec3& p) {
+    Vec3 d = p - box.center, l{glm::dot(d, box.axis[0]), glm::dot(d, box.axis[1]), glm::dot(d, box.axis[2])};
+    Vec3 e = l - glm::clamp(l, -box.half, box.half);
+    return glm::dot(e, e);
+  };
+  int in = 0, out = 0;
+  for (int k = 0; k < 3000; ++k) {
+    Quat q = EulerDegrees({uniform(-180, 180), uniform(-180, 180), uniform(-180, 180)});
+    Vec3 axes[3] = {q * Vec3(1, 0, 0), q * Vec3(0, 1, 0), q * Vec3(0, 0, 1)};
+    if (k % 2) axes[0] = {1, 0, 0}, axes[1] = {0, 1, 0}, axes[2] = {0, 0, 1};
+    Vec3 far = k % 3 == 0 ? Vec3(300, 0, -200) : Vec3(0);  // far from the origin as well
+    WorldShape box = WorldShape::Box(far + Vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)), axes,
+                                     {uniform(0.1f, 1.5f), uniform(0.1f, 1.5f), uniform(0.1f, 1.5f)});
+    Vec3 a = far + Vec3(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3));
+    Vec3 b = k % 5 == 0 ? a : a + Vec3(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3));
+    float r = uniform(0.05f, 1.0f), best = std::numeric_limits<float>::max(), at = 0;
+    for (int i = 0; i <= 400; ++i) {
+      float t = static_cast<float>(i) / 400, d = distSq(box, a + (b - a) * t);
+      if (d < best) best = d, at = t;
+    }
+    for (int i = -400; i <= 400; ++i) {  // finer around the best
+      float t = std::clamp(at + static_cast<float>(i) / 160000, 0.0f, 1.0f);
+      best = std::min(best, distSq(box, a + (b - a) * t));
+    }
+    float dist = std::sqrt(best);
+    if (std::fabs(dist - r) < 2e-3f) continue;  // too close to call
+    bool expect = dist < r;
+    (expect ? in : out)++;
+    ASSERT_EQ(Overlap(WorldShape::Capsule(a, b, r), box), expect) << "case " << k << ": distance " << dist << ", radius " << r;
+  }
+  EXPECT_GT(in, 300);
+  EXPECT_GT(out, 300);
 }
 
 TEST_F(PhysicsTest, CollidersReadFromContentFieldsAndStateReadsByName) {
