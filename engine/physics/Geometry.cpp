@@ -248,6 +248,29 @@ bool Overlap(const WorldShape& s, const WorldShape& t) {
   return DistSqPointBox(box, cap.a + (cap.b - cap.a) * u) <= cap.radius * cap.radius;
 }
 
+bool SweepSurelyApart(const WorldShape& s, const Vec3& travel, const WorldShape& t) {
+  using K = WorldShape::Kind;
+  auto sphere = [](const WorldShape& w) { return w.kind == K::Capsule && w.a == w.b; };
+  // The path of the sphere's centre relative to the other shape.
+  const WorldShape *ball, *other;
+  Vec3 from, to;
+  if (sphere(s)) {
+    ball = &s, other = &t, from = s.a, to = s.a + travel;
+  } else if (sphere(t)) {
+    ball = &t, other = &s, from = t.a, to = t.a - travel;
+  } else {
+    return false;
+  }
+  if (other->kind == K::Box) return CapsuleBoxShortcut(*other, from, to, ball->radius) == Shortcut::Apart;
+  if (!sphere(*other)) return false;
+  Vec3 c = other->a;
+  float reach = ball->radius + other->radius;
+  float far = std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), std::fabs(from.x), std::fabs(from.y),
+                        std::fabs(from.z), glm::length(travel)});
+  float apart = glm::length(c - ClosestPointOnSegment(from, to, c));
+  return apart > reach * (1 + 1e-3f) + 1e-4f + 1e-5f * far;
+}
+
 bool RayShape(const Vec3& o, const Vec3& d, const WorldShape& s, float& tOut, Vec3& nOut) {
   if (s.kind == WorldShape::Kind::Box) {
     Vec3 lo = ToLocal(s, o);

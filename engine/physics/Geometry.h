@@ -46,6 +46,12 @@ Vec3 ClosestPointOnSegment(const Vec3& a, const Vec3& b, const Vec3& p);
 
 bool Overlap(const WorldShape& s, const WorldShape& t);
 
+// Whether `s`, moved by any part of `travel`, surely stays apart from `t`: false when they may
+// meet (or the shapes are not of a kind it can tell). For a sphere against a sphere or a box,
+// whose moved centres lie along one segment; margins cover rounding, so that sampled moves
+// that this rules out never overlap.
+bool SweepSurelyApart(const WorldShape& s, const Vec3& travel, const WorldShape& t);
+
 // A ray (unit direction) entering the shape at distance `t` (>= 0) with surface normal `n`.
 // A ray that starts inside a shape does not hit it.
 bool RayShape(const Vec3& origin, const Vec3& dir, const WorldShape& s, float& t, Vec3& n);

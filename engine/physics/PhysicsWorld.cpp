@@ -274,6 +274,7 @@ bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
   Vec3 rel = e.motion - o.motion;
   float dist = glm::length(rel);
   if (dist < 1e-6f) return false;
+  if (SweepSurelyApart(e.shape, -rel, o.shape)) return false;  // no sample below can meet it
   float stepLen = std::max(0.02f, 0.5f * std::min(e.shape.thickness(), o.shape.thickness()));
   int n = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, 128);
   for (int i = 0; i < n; ++i) {

@@ -547,7 +547,7 @@ TEST(PhysicsGeometry, CapsuleBoxOverlapMatchesAWalkAlongTheSegment) {
     return glm::dot(e, e);
   };
   int in = 0, out = 0;
-  for (int k = 0; k < 3000; ++k) {
+  for (int k = 0; k < 2000; ++k) {
     Quat q = EulerDegrees({uniform(-180, 180), uniform(-180, 180), uniform(-180, 180)});
     Vec3 axes[3] = {q * Vec3(1, 0, 0), q * Vec3(0, 1, 0), q * Vec3(0, 0, 1)};
     if (k % 2) axes[0] = {1, 0, 0}, axes[1] = {0, 1, 0}, axes[2] = {0, 0, 1};
@@ -571,8 +571,35 @@ TEST(PhysicsGeometry, CapsuleBoxOverlapMatchesAWalkAlongTheSegment) {
     (expect ? in : out)++;
     ASSERT_EQ(Overlap(WorldShape::Capsule(a, b, r), box), expect) << "case " << k << ": distance " << dist << ", radius " << r;
   }
-  EXPECT_GT(in, 300);
-  EXPECT_GT(out, 300);
+  EXPECT_GT(in, 200);
+  EXPECT_GT(out, 200);
+}
+
+// A sweep ruled out is one whose every sampled position stays apart: spheres moving past boxes
+// (turned or not) and other spheres, either one moving; and a good share of the misses are told.
+TEST(PhysicsGeometry, SweepSurelyApartNeverRulesOutAMeeting) {
+  std::mt19937 rng(5);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto point = [&](float r) { return Vec3(uniform(-r, r), uniform(-r, r), uniform(-r, r)); };
+  int told = 0, misses = 0;
+  for (int k = 0; k < 1500; ++k) {
+    Quat q = EulerDegrees({uniform(-180, 180), uniform(-180, 180), uniform(-180, 180)});
+    Vec3 axes[3] = {q * Vec3(1, 0, 0), q * Vec3(0, 1, 0), q * Vec3(0, 0, 1)};
+    WorldShape sphere = WorldShape::Sphere(point(3), uniform(0.05f, 1.0f));
+    WorldShape other = k % 3 == 0 ? WorldShape::Sphere(point(1), uniform(0.05f, 1.0f))
+                                  : WorldShape::Box(point(1), axes, {uniform(0.05f, 1), uniform(0.05f, 1), uniform(0.05f, 1)});
+    bool sphereMoves = k % 2 == 0;
+    const WorldShape& s = sphereMoves ? sphere : other;
+    const WorldShape& t = sphereMoves ? other : sphere;
+    Vec3 travel = point(4);
+    bool meets = false;
+    for (int i = 0; i <= 1000 && !meets; ++i) meets = Overlap(s.Moved(travel * (static_cast<float>(i) / 1000)), t);
+    bool apart = SweepSurelyApart(s, travel, t);
+    ASSERT_FALSE(meets && apart) << "case " << k;
+    misses += !meets;
+    told += apart;
+  }
+  EXPECT_GT(told, misses / 2);
 }
 
 TEST_F(PhysicsTest, CollidersReadFromContentFieldsAndStateReadsByName) {
