@@ -340,11 +340,11 @@ PhysicsWorld::PairTable::Slot* PhysicsWorld::PairTable::Find(uint64_t a, uint64_
   }
 }
 
-void PhysicsWorld::PairTable::Insert(uint64_t a, uint64_t b, uint32_t index) {
+void PhysicsWorld::PairTable::Insert(uint64_t a, uint64_t b, uint64_t step, uint32_t index) {
   if ((count + 1) * 2 > slots.size()) Grow();
   size_t i = Home(a, b);
   while (slots[i].a != 0) i = (i + 1) & mask;
-  slots[i] = {a, b, index};
+  slots[i] = {a, b, step, index};
   ++count;
 }
 
@@ -369,7 +369,7 @@ void PhysicsWorld::PairTable::Grow() {
   mask = slots.size() - 1;
   count = 0;
   for (const Slot& s : old)
-    if (s.a != 0) Insert(s.a, s.b, s.index);
+    if (s.a != 0) Insert(s.a, s.b, s.step, s.index);
 }
 
 void PhysicsWorld::Diff() {
@@ -384,14 +384,15 @@ void PhysicsWorld::Diff() {
     if (a->pairId_ > b->pairId_) std::swap(a, b);
     auto index = static_cast<uint32_t>(pairs_.size());
     if (PairTable::Slot* s = table_.Find(a->pairId_, b->pairId_)) {
+      if (s->step == step_) continue;  // found twice in one step
       Pair& last = lastPairs_[s->index];
-      if (last.seen == step_) continue;  // found twice in one step
       last.seen = step_;
       pairs_.push_back(std::move(last));
+      s->step = step_;
       s->index = index;
       events_.push_back({Report::Stay, index});
     } else {
-      table_.Insert(a->pairId_, b->pairId_, index);
+      table_.Insert(a->pairId_, b->pairId_, step_, index);
       pairs_.push_back({a->pairId_, b->pairId_, a, b, step_});
       events_.push_back({Report::Enter, index});
     }

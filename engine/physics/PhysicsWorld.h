@@ -125,7 +125,8 @@ class PhysicsWorld : public WorldSystem {
   struct PairTable {
     struct Slot {
       uint64_t a = 0, b = 0;  // a == 0: empty (ids start at 1)
-      uint32_t index = 0;
+      uint64_t step = 0;      // the step that last found it
+      uint32_t index = 0;     // into last step's list until this step finds it, then this step's
     };
     std::vector<Slot> slots;
     size_t mask = 0, count = 0;
@@ -133,7 +134,7 @@ class PhysicsWorld : public WorldSystem {
       return static_cast<size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> 32) & mask;
     }
     Slot* Find(uint64_t a, uint64_t b);
-    void Insert(uint64_t a, uint64_t b, uint32_t index);  // the key is not in the table
+    void Insert(uint64_t a, uint64_t b, uint64_t step, uint32_t index);  // the key is not in it
     void Erase(Slot* s);
     void Grow();
   };
