@@ -2,6 +2,9 @@
 // default follow framing matches the joystick (up walks +x, right walks -z).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/content/Content.h"
 #include "engine/core/World.h"
 #include "engine/render/components/Camera.h"
@@ -133,6 +136,50 @@ TEST(CameraRig, DampingEasesTowardsAMovedTargetAndSnapJumps) {
   v->Snap();
   r.world.Frame(kDt);
   EXPECT_EQ(r.CamPos(), Vec3(42, 12, 0));
+}
+
+// A state-driven camera hands its blend time to the brain a search of the scene finds first (an
+// active one), however the brains come and go.
+TEST(CameraRig, StateDrivenBlendGoesToTheFirstActiveBrain) {
+  Rig r;
+  auto* sdc = r.world.CreateObject("Rig")->AddComponent<StateDrivenCamera>();
+  sdc->defaultBlend = 0.7f;
+  r.world.Frame(kDt);
+  EXPECT_FLOAT_EQ(r.brain->defaultBlend, 0.7f);
+  CameraBrain* other = nullptr;
+  struct Case {
+    const char* change;
+    std::function<void()> act;
+    std::function<CameraBrain*()> expected;  // the brain that takes the next blend, if any
+  };
+  const std::vector<Case> cases = {
+      {"the brain's camera hidden", [&] { r.main->SetActive(false); }, [] { return nullptr; }},
+      {"shown again", [&] { r.main->SetActive(true); }, [&] { return r.brain; }},
+      {"a second brain after it", [&] {
+         other = r.world.CreateObject("Second Camera")->AddComponent<CameraBrain>();
+       }, [&] { return r.brain; }},
+      {"the first one destroyed", [&] {
+         r.world.DestroyImmediate(r.main);
+         r.main = nullptr;
+         r.brain = nullptr;
+       }, [&] { return other; }},
+      {"the second one hidden", [&] { other->gameObject()->SetActive(false); }, [] { return nullptr; }},
+  };
+  float blend = 0.7f;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    k.act();
+    blend += 0.1f;
+    sdc->defaultBlend = blend;
+    for (CameraBrain* b : {r.brain, other})
+      if (b) b->defaultBlend = 0;
+    r.world.Frame(kDt);
+    CameraBrain* want = k.expected();
+    for (CameraBrain* b : {r.brain, other}) {
+      if (!b) continue;
+      EXPECT_FLOAT_EQ(b->defaultBlend, b == want ? blend : 0.0f) << (b == r.brain ? "first" : "second");
+    }
+  }
 }
 
 TEST(RenderContent, PrimitivesReadFromContentAndBadValuesAreNamed) {

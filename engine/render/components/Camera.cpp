@@ -191,7 +191,13 @@ void StateDrivenCamera::Update() {
     if (VirtualCamera* v = instructions[k].camera.get())
       v->priority = v == live ? livePriority : (k < basePriority_.size() ? basePriority_[k] : v->priority);
   if (brainFoundAt_ != GameObject::hierarchyVersion()) {
-    brain_.reset(gameObject()->world()->FindObjectOfType<CameraBrain>());
+    // While it is the only brain there is, the brain found last is what a search of the scene
+    // finds as long as it stays live and active in this world; the search walks every object.
+    const CameraBrain* kept = brain_.get();
+    const GameObject* g = kept ? kept->gameObject() : nullptr;
+    if (!(CameraBrain::instances() == 1 && g && g->world() == gameObject()->world() && g->live() &&
+          g->activeInHierarchy()))
+      brain_.reset(gameObject()->world()->FindObjectOfType<CameraBrain>());
     brainFoundAt_ = GameObject::hierarchyVersion();
   }
   if (CameraBrain* brain = brain_.get()) brain->defaultBlend = defaultBlend;

@@ -92,6 +92,11 @@ class VirtualCamera final : public Behaviour {
 class CameraBrain final : public Behaviour {
   TW_COMPONENT(CameraBrain)
  public:
+  CameraBrain() { ++instances_; }
+  ~CameraBrain() override { --instances_; }
+  // How many brains exist, in any world.
+  static int instances() { return instances_; }
+
   float defaultBlend = 0.4f;
 
   VirtualCamera* ActiveCamera() const { return live_.get(); }
@@ -113,6 +118,7 @@ class CameraBrain final : public Behaviour {
   static Pose PoseOf(const VirtualCamera& v);
   void Apply(const Pose& p);
 
+  static inline int instances_ = 0;
   ObjectRef<VirtualCamera> live_;
   ObjectRef<VirtualCamera> from_;
   Pose fromPose_;
