@@ -2,6 +2,7 @@
 // library doing the same job) or its floor (a bare loop, the frame budget), all from this one run.
 // Rows whose benchmarks were filtered out show "-".
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -137,7 +138,8 @@ void PrintTable(const TableReporter& t) {
   {
     Opt frame = t.Ns("BM_FramePieces/10000"), empty = t.Ns("BM_FramePieces/0");
     Opt bare = Div(t.Ns("BM_BareVirtualLoop/10000"), 10000);
-    Opt per = frame && empty ? Opt((*frame - *empty) / 10000) : std::nullopt;
+    // Idle pieces may cost less than the timer's noise: a frame a little under the empty one counts as 0.
+    Opt per = frame && empty ? Opt(std::max(0.0, (*frame - *empty) / 10000)) : std::nullopt;
     rows.push_back({"frame with 10,000 live pieces", Time(frame) + " (" + Time(per) + " a piece over " + Time(empty) + ")",
                     "bare loop of virtual updates " + Time(bare) + " an object", Fmt(Quot(per, bare), "%.2f×"),
                     "≤ 4× the bare loop", Verdict(Quot(per, bare), 4)});
