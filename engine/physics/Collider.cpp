@@ -76,12 +76,20 @@ void Collider::OnActivate() { Register(); }
 
 void Collider::OnDeactivate() {
   pairId_ = 0;
+  Unwatch();
   Unregister();
 }
 
 void Collider::OnDestroyComponent() {
   pairId_ = 0;
+  Unwatch();
   Unregister();
+}
+
+void Collider::Unwatch() {
+  // Its moves no longer concern the grid; a collider that shares the transform is watched again
+  // by the rebuild that leaving sets off.
+  if (registry_ && gameObject()) gameObject()->transform().SetWatched(false);
 }
 
 void Collider::Register() {

@@ -54,6 +54,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   void Register();
   void Unregister();
+  void Unwatch();
 
   bool enabled_ = true;
   PhysicsWorld* registry_ = nullptr;

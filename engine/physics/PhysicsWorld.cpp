@@ -179,17 +179,19 @@ void PhysicsWorld::Rebuild() {
     if (c->isBody()) bodyObjects[c->gameObject()] = true;
   statics_.clear();
   bodyColliders_.clear();
+  // Only what goes into the grid is watched: a disabled collider (a piece flying with it off)
+  // moves without setting the grid to be built again.
+  for (Collider* c : colliders_) c->transform()->SetWatched(false);
   for (Collider* c : colliders_) {
     const GameObject* body = nullptr;
     for (const GameObject* g = c->gameObject(); g && !body; g = g->parent())
       if (bodyObjects.count(g)) body = g;
     if (body) {
-      c->transform()->SetWatched(false);
       bodyColliders_.emplace_back(c, body);
       continue;
     }
-    c->transform()->SetWatched(true);
     if (!c->enabled()) continue;  // enabling it again marks the grid dirty
+    c->transform()->SetWatched(true);
     const WorldShape& s = c->worldShape();
     statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr, c->isTrigger});
   }

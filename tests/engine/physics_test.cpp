@@ -507,6 +507,35 @@ TEST_F(Queries, CollidersFollowTheirObjectIncludingScaleAndRotation) {
   EXPECT_FALSE(Physics::CheckSphere({10, 0, 6.05f}, 0.1f, LayerBit(6)));
 }
 
+// A fixed collider that is off or inactive moves without the grid being built again (a piece
+// flying with its collider off), and is found at its new place once back; a transform that also
+// carries a collider in use stays watched.
+TEST_F(Queries, FixedCollidersMovedWhileOffAreFoundWhereTheyAreOnceBack) {
+  GameObject* box = w.Find("off");
+  ASSERT_TRUE(box);
+  Collider* off = box->GetComponent<Collider>();
+  EXPECT_FALSE(Physics::CheckSphere({0, 1, 3}, 0.1f, LayerBit(5))) << "off, so not in the grid";
+  uint64_t before = Transform::watchedMoves();
+  for (int i = 1; i <= 10; ++i) box->transform().SetPosition({0, 1, 3.0f + i});
+  EXPECT_EQ(Transform::watchedMoves(), before) << "moving while off";
+  off->SetEnabled(true);
+  EXPECT_TRUE(Physics::CheckSphere({0, 1, 13}, 0.1f, LayerBit(5)));
+  EXPECT_FALSE(Physics::CheckSphere({0, 1, 3}, 0.1f, LayerBit(5)));
+
+  box->SetActive(false);
+  Physics::CheckSphere({0, 0, 0}, 0.1f, ~0u);
+  before = Transform::watchedMoves();
+  box->transform().SetPosition({0, 1, 20});
+  EXPECT_EQ(Transform::watchedMoves(), before) << "moving while inactive";
+  box->SetActive(true);
+  EXPECT_TRUE(Physics::CheckSphere({0, 1, 20}, 0.1f, LayerBit(5)));
+
+  Box(box, {1, 1, 1})->SetEnabled(false);  // a second collider on the same object, off
+  Physics::CheckSphere({0, 0, 0}, 0.1f, ~0u);
+  box->transform().SetPosition({0, 1, 25});
+  EXPECT_TRUE(Physics::CheckSphere({0, 1, 25}, 0.1f, LayerBit(5))) << "the one in use follows";
+}
+
 TEST(PhysicsGeometry, ShapeOverlaps) {
   Vec3 I[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   Quat q = EulerDegrees({0, 45, 0});
