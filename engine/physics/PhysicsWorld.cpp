@@ -158,12 +158,6 @@ void PhysicsWorld::Grid::Renumber(std::vector<Entry>& entries, std::vector<uint3
   entries.swap(sorted);
 }
 
-size_t PhysicsWorld::Grid::DenseCell(const Vec3& p) const {
-  int64_t x = std::clamp(CellOf(p.x, cell), x0, x0 + nx - 1), y = std::clamp(CellOf(p.y, cell), y0, y0 + ny - 1);
-  int64_t z = std::clamp(CellOf(p.z, cell), z0, z0 + nz - 1);
-  return static_cast<size_t>(((x - x0) * ny + (y - y0)) * nz + (z - z0));
-}
-
 void PhysicsWorld::Refresh() {
   uint64_t now = Transform::watchedMoves();
   if (now != seenMoves_) dirty_ = true;  // a static collider (or a parent of one) moved
@@ -287,33 +281,19 @@ bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
 }
 
 void PhysicsWorld::FindPairs() {
-  // Moving entries are visited by place, so that neighbours read the cells and fixed entries
-  // they share while those are still in cache; the pairs found then go back to the entries'
-  // own order, which the reports follow.
-  order_.resize(moving_.size());
-  if (staticGrid_.dense && moving_.size() > 1) {
-    size_t cells = static_cast<size_t>(staticGrid_.nx * staticGrid_.ny * staticGrid_.nz);
-    counts_.assign(cells + 1, 0);
-    renumber_.resize(moving_.size());
-    for (uint32_t i = 0; i < moving_.size(); ++i) ++counts_[(renumber_[i] = static_cast<uint32_t>(staticGrid_.DenseCell(moving_[i].box.min))) + 1];
-    for (size_t c = 0; c < cells; ++c) counts_[c + 1] += counts_[c];
-    for (uint32_t i = 0; i < moving_.size(); ++i) order_[counts_[renumber_[i]]++] = i;
-  } else {
-    for (uint32_t i = 0; i < moving_.size(); ++i) order_[i] = i;
-  }
   found_.clear();
-  for (uint32_t i : order_) {
+  for (uint32_t i = 0; i < moving_.size(); ++i) {
     const Entry& e = moving_[i];
     ++visitStamp_;
     // The grids test the bounds and, for a solid, that the other is a trigger.
     auto onStatic = [&](uint32_t j) {
       const Entry& o = statics_[j];
-      if (Touches(e, o) && o.collider->participating()) found_.push_back({i, e.collider, o.collider});
+      if (Touches(e, o) && o.collider->participating()) found_.emplace_back(e.collider, o.collider);
     };
     auto onMoving = [&](uint32_t j) {
       const Entry& o = moving_[j];
       if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
-      if (Touches(e, o)) found_.push_back({i, e.collider, o.collider});
+      if (Touches(e, o)) found_.emplace_back(e.collider, o.collider);
     };
     // A solid pairs with triggers only: the grid skips the other solids without reading them.
     if (e.trigger) {
@@ -324,13 +304,6 @@ void PhysicsWorld::FindPairs() {
       movingGrid_.Query<true, true>(e.box, visitMoving_, visitStamp_, onMoving);
     }
   }
-  // Stable counting sort by entry.
-  counts_.assign(moving_.size() + 1, 0);
-  for (const Found& f : found_) ++counts_[f.entry + 1];
-  for (size_t k = 0; k < moving_.size(); ++k) counts_[k + 1] += counts_[k];
-  foundSorted_.resize(found_.size());
-  for (const Found& f : found_) foundSorted_[counts_[f.entry]++] = f;
-  found_.swap(foundSorted_);
 }
 
 PhysicsWorld::PairTable::Slot* PhysicsWorld::PairTable::Find(uint64_t a, uint64_t b) {
@@ -379,8 +352,7 @@ void PhysicsWorld::Diff() {
   ended_.clear();
   lastPairs_.clear();
   lastPairs_.swap(pairs_);
-  for (Found& f : found_) {
-    Collider *a = f.a, *b = f.b;
+  for (auto [a, b] : found_) {
     if (a->pairId_ == 0) a->pairId_ = nextPairId_++;
     if (b->pairId_ == 0) b->pairId_ = nextPairId_++;
     if (a->pairId_ > b->pairId_) std::swap(a, b);

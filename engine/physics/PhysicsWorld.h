@@ -111,8 +111,6 @@ class PhysicsWorld : public WorldSystem {
     // Renumbers the entries in the order the cells first hold them, so that entries near each
     // other in space are near in memory; each cell keeps the order of its items.
     void Renumber(std::vector<Entry>& entries, std::vector<uint32_t>& scratch);
-    // The dense block's cell of a point, clamped into the block (for ordering work by place).
-    size_t DenseCell(const Vec3& p) const;
   };
   // A trigger pair: the two colliders' participation ids (a < b) and the colliders.
   struct Pair {
@@ -143,11 +141,6 @@ class PhysicsWorld : public WorldSystem {
     Report kind;
     uint32_t index;  // into pairs_ (enter, stay) or ended_ (exit)
   };
-  struct Found {
-    uint32_t entry;  // index of the moving entry that found it (the order reports follow)
-    Collider *a, *b;
-  };
-
   void Add(Collider* c);
   void Remove(Collider* c);
   void AddBody(RigidBody* b);
@@ -191,8 +184,8 @@ class PhysicsWorld : public WorldSystem {
     const Vec3* Find(const GameObject* g) const;
   };
   Motions bodyMotion_;
-  std::vector<Found> found_, foundSorted_;
-  std::vector<uint32_t> order_, counts_, renumber_;
+  std::vector<std::pair<Collider*, Collider*>> found_;
+  std::vector<uint32_t> renumber_;
   // Live pairs in the order of their last reports, and last step's while a step sorts them out.
   std::vector<Pair> pairs_, lastPairs_;
   std::vector<Pair> ended_;  // pairs that ended this step, held until their exits are delivered
