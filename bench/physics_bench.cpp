@@ -88,8 +88,16 @@ struct Island {
 void BM_PhysicsStep(benchmark::State& state) {
   Island island(static_cast<int>(state.range(0)));
   island.Step();
-  for (auto _ : state) island.Step();
-  state.counters["pairs"] = static_cast<double>(island.physics->pairCount());
+  // Pairs as a mean over the run (one step's count swings), and per moving collider: the work
+  // the step has to do at each size (a small island's coast leaves its movers fewer neighbours).
+  double pairs = 0, steps = 0;
+  for (auto _ : state) {
+    island.Step();
+    pairs += static_cast<double>(island.physics->pairCount());
+    ++steps;
+  }
+  state.counters["pairs"] = pairs / steps;
+  state.counters["pairsPerMover"] = pairs / steps / static_cast<double>(island.walkers.size() + island.arrows.size());
 }
 BENCHMARK(BM_PhysicsStep)
     ->Arg(1000)

@@ -90,17 +90,24 @@ void PhysicsWorld::Sync(World& w) {
 
 // ---------------------------------------------------------------- grids
 
-void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
+void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries, Holds holds) {
   large.clear();
+  largeIndex.clear();
   ranges.resize(entries.size());
   int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+  size_t held = 0;
   for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (holds != Holds::All && entries[i].trigger != (holds == Holds::Triggers)) {
+      ranges[i] = Range{0, -1, 0, -1, 0, -1};
+      continue;
+    }
+    ++held;
     const Aabb& b = entries[i].box;
     Range r{CellOf(b.min.x, cell), CellOf(b.max.x, cell), CellOf(b.min.y, cell),
             CellOf(b.max.y, cell), CellOf(b.min.z, cell), CellOf(b.max.z, cell)};
     int64_t cells = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * (r.z1 - r.z0 + 1);
     if (cells <= 0 || cells > kMaxCellsPerCollider) {
-      large.push_back(i);
+      largeIndex.push_back(i);
       r.x1 = r.x0 - 1;  // empty range: not in any cell
     } else {
       lo[0] = std::min(lo[0], r.x0), hi[0] = std::max(hi[0], r.x1);
@@ -111,7 +118,7 @@ void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
   }
   // Dense when the block of cells is not much larger than the table of buckets would be.
   size_t buckets = 64;
-  while (buckets < entries.size() * 2) buckets <<= 1;
+  while (buckets < held * 2) buckets <<= 1;
   dense = false;
   if (lo[0] <= hi[0]) {
     double block = double(hi[0] - lo[0] + 1) * double(hi[1] - lo[1] + 1) * double(hi[2] - lo[2] + 1);
@@ -123,6 +130,8 @@ void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
     }
   }
   mask = dense ? 0 : buckets - 1;
+  auto item = [&](uint32_t i) { return Item{entries[i].box, i, entries[i].trigger}; };
+  for (uint32_t i : largeIndex) large.push_back(item(i));
   auto each = [&](const Range& r, auto&& fn) {
     for (int64_t x = r.x0; x <= r.x1; ++x)
       for (int64_t y = r.y0; y <= r.y1; ++y) {
@@ -134,25 +143,47 @@ void PhysicsWorld::Grid::Build(const std::vector<Entry>& entries) {
         }
       }
   };
+  // Each bucket holds its triggers first, then its solids: a solid's query reads the triggers only.
   start.assign(buckets + 1, 0);
-  for (const Range& r : ranges) each(r, [&](size_t k) { ++start[k + 1]; });
+  split.assign(buckets, 0);
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    bool trigger = entries[i].trigger;
+    each(ranges[i], [&](size_t k) {
+      ++start[k + 1];
+      if (trigger) ++split[k];
+    });
+  }
   for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
   items.resize(start[buckets]);
-  cursor.assign(start.begin(), start.end() - 1);
-  for (uint32_t i = 0; i < entries.size(); ++i)
-    each(ranges[i], [&](size_t k) { items[cursor[k]++] = {entries[i].box, i, entries[i].trigger}; });
+  cursor.resize(buckets);
+  solidCursor.resize(buckets);
+  for (size_t b = 0; b < buckets; ++b) {
+    cursor[b] = start[b];
+    split[b] += start[b];
+    solidCursor[b] = split[b];
+  }
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (ranges[i].x1 < ranges[i].x0) continue;
+    Item it = item(i);
+    std::vector<uint32_t>& at = it.trigger ? cursor : solidCursor;
+    each(ranges[i], [&](size_t k) { items[at[k]++] = it; });
+  }
 }
 
-void PhysicsWorld::Grid::Renumber(std::vector<Entry>& entries, std::vector<uint32_t>& to) {
+void PhysicsWorld::Grid::Renumber(std::vector<Entry>& entries, std::vector<uint32_t>& to, Grid& a, Grid& b) {
   constexpr uint32_t kNone = UINT32_MAX;
   to.assign(entries.size(), kNone);
   uint32_t next = 0;
-  for (const Item& it : items)
-    if (to[it.index] == kNone) to[it.index] = next++;
+  for (Grid* g : {&a, &b})
+    for (const Item& it : g->items)
+      if (to[it.index] == kNone) to[it.index] = next++;
   for (uint32_t& t : to)
     if (t == kNone) t = next++;  // outside every cell
-  for (Item& it : items) it.index = to[it.index];
-  for (uint32_t& j : large) j = to[j];  // the list keeps its order
+  auto renumber = [&](Item& it) { it.index = to[it.index]; };
+  for (Grid* g : {&a, &b}) {
+    for (Item& it : g->items) renumber(it);
+    for (Item& it : g->large) renumber(it);  // the list keeps its order
+  }
   std::vector<Entry> sorted(entries.size());
   for (uint32_t i = 0; i < entries.size(); ++i) sorted[to[i]] = entries[i];
   entries.swap(sorted);
@@ -189,9 +220,13 @@ void PhysicsWorld::Rebuild() {
     const WorldShape& s = c->worldShape();
     statics_.push_back({c, s, s.bounds(), Vec3(0), nullptr, c->isTrigger});
   }
-  staticGrid_.Build(statics_);
-  staticGrid_.Renumber(statics_, renumber_);
+  staticTriggers_.Build(statics_, Grid::Holds::Triggers);
+  staticSolids_.Build(statics_, Grid::Holds::Solids);
+  Grid::Renumber(statics_, renumber_, staticTriggers_, staticSolids_);
   visitStatic_.assign(statics_.size(), 0);
+  ++staticBuild_;
+  near_.assign(bodyColliders_.size(), Near{});
+  nearItems_.resize(bodyColliders_.size() * kNear);
   seenMoves_ = Transform::watchedMoves();
 }
 
@@ -245,11 +280,14 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
     }
   }
   moving_.clear();
-  for (auto& [c, body] : bodyColliders_) {
+  movingSlot_.clear();
+  for (uint32_t slot = 0; slot < bodyColliders_.size(); ++slot) {
+    auto [c, body] = bodyColliders_[slot];
     if (!c->participating()) {
       c->pairId_ = 0;
       continue;
     }
+    movingSlot_.push_back(slot);
     Entry e{c, c->worldShape(), {}, Vec3(0), body, c->isTrigger};
     if (const Vec3* d = bodyMotion_.Find(body)) e.motion = *d;
     e.box = e.shape.bounds();
@@ -280,6 +318,48 @@ bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
   return false;
 }
 
+namespace {
+
+bool Contains(const Aabb& outer, const Aabb& inner) {
+  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
+         inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+
+// How far around a moving collider its neighbours are gathered, and how many steps of its
+// present travel ahead: larger keeps them longer, smaller keeps fewer to test.
+constexpr float kNearMargin = 0.5f;
+constexpr float kNearAhead = 3.0f;
+
+}  // namespace
+
+template <class Fn> void PhysicsWorld::ForEachNearStatic(const Entry& e, uint32_t slot, Fn&& fn) {
+  Near& n = near_[slot];
+  NearItem* kept = &nearItems_[size_t{slot} * kNear];
+  auto query = [&](const Aabb& box, auto&& visit) {
+    staticTriggers_.Query<true>(box, visitStatic_, visitStamp_, visit);
+    if (e.trigger) staticSolids_.Query<true>(box, visitStatic_, visitStamp_, visit);
+  };
+  if (n.build != staticBuild_ || n.trigger != e.trigger || !Contains(n.fat, e.box)) {
+    n.fat = e.box;
+    if (e.motion != Vec3(0)) n.fat = n.fat.Union(n.fat.Moved(e.motion * kNearAhead));
+    n.fat = n.fat.Expanded(kNearMargin);
+    n.build = staticBuild_;
+    n.trigger = e.trigger;
+    n.count = 0;
+    query(n.fat, [&](uint32_t j) {
+      if (n.count < kNear) kept[n.count] = {statics_[j].box, j};
+      if (n.count <= kNear) ++n.count;
+    });
+    ++visitStamp_;  // the same entries are visited again below
+  }
+  if (n.count > kNear) {
+    query(e.box, fn);
+    return;
+  }
+  for (uint32_t k = 0; k < n.count; ++k)
+    if (kept[k].box.Overlaps(e.box)) fn(kept[k].index);
+}
+
 void PhysicsWorld::FindPairs() {
   found_.clear();
   for (uint32_t i = 0; i < moving_.size(); ++i) {
@@ -295,14 +375,12 @@ void PhysicsWorld::FindPairs() {
       if (j <= i || o.body == e.body) return;  // each pair once; one body's own colliders never pair
       if (Touches(e, o)) found_.emplace_back(e.collider, o.collider);
     };
+    ForEachNearStatic(e, movingSlot_[i], onStatic);
     // A solid pairs with triggers only: the grid skips the other solids without reading them.
-    if (e.trigger) {
-      staticGrid_.Query<true>(e.box, visitStatic_, visitStamp_, onStatic);
+    if (e.trigger)
       movingGrid_.Query<true>(e.box, visitMoving_, visitStamp_, onMoving);
-    } else {
-      staticGrid_.Query<true, true>(e.box, visitStatic_, visitStamp_, onStatic);
+    else
       movingGrid_.Query<true, true>(e.box, visitMoving_, visitStamp_, onMoving);
-    }
   }
 }
 

@@ -96,21 +96,24 @@ class PhysicsWorld : public WorldSystem {
       uint32_t index;
       bool trigger;  // the entry's collider is a trigger
     };
-    std::vector<uint32_t> start, large, cursor;
-    std::vector<Item> items;
+    // Bucket b's items are items[start[b], start[b + 1]), its triggers those before split[b].
+    std::vector<uint32_t> start, split, cursor, solidCursor, largeIndex;
+    std::vector<Item> items, large;
     struct Range {
       int64_t x0, x1, y0, y1, z0, z1;
     };
     std::vector<Range> ranges;
-    void Build(const std::vector<Entry>& entries);
+    // Which of the entries it holds.
+    enum class Holds { All, Triggers, Solids };
+    void Build(const std::vector<Entry>& entries, Holds holds = Holds::All);
     // Calls fn(j) once for each entry j in a cell that `box` touches and for each one outside the
     // grid. With kOverlapping, only for those whose box (as recorded in the grid) overlaps it;
     // with kTriggersOnly, only for triggers among those in cells.
     template <bool kOverlapping = false, bool kTriggersOnly = false, class Fn>
     void Query(const Aabb& box, std::vector<uint64_t>& visit, uint64_t stamp, Fn&& fn) const;
-    // Renumbers the entries in the order the cells first hold them, so that entries near each
-    // other in space are near in memory; each cell keeps the order of its items.
-    void Renumber(std::vector<Entry>& entries, std::vector<uint32_t>& scratch);
+    // Renumbers the entries in the order the cells of `a`, then of `b`, first hold them, so that
+    // entries near each other in space are near in memory; each cell keeps the order of its items.
+    static void Renumber(std::vector<Entry>& entries, std::vector<uint32_t>& scratch, Grid& a, Grid& b);
   };
   // A trigger pair: the two colliders' participation ids (a < b) and the colliders.
   struct Pair {
@@ -167,12 +170,33 @@ class PhysicsWorld : public WorldSystem {
   uint64_t step_ = 0;
 
   std::vector<Entry> statics_;
-  Grid staticGrid_;
+  // The fixed triggers and the fixed solids in grids of their own: a moving solid pairs with
+  // triggers only, and reads a grid a fraction of the size.
+  Grid staticTriggers_, staticSolids_;
   std::vector<std::pair<Collider*, const GameObject*>> bodyColliders_;
   std::vector<Entry> moving_;
   Grid movingGrid_;
   std::vector<uint64_t> visitStatic_, visitMoving_;
   uint64_t visitStamp_ = 0;
+  // The fixed colliders near each moving one, kept while its swept bounds stay inside `fat` and
+  // the grid is not built again: a walker reads its few neighbours from one short run of memory
+  // instead of the grid's cells each step.
+  struct Near {
+    Aabb fat;
+    uint64_t build = 0;  // the grid build they were gathered from (0: never)
+    uint32_t count = 0;  // more than kNear: too many to keep, the grid is asked every step
+    bool trigger = false;  // the moving collider's flag when gathered (a solid keeps triggers only)
+  };
+  struct NearItem {
+    Aabb box;
+    uint32_t index;  // into statics_
+  };
+  static constexpr uint32_t kNear = 16;
+  template <class Fn> void ForEachNearStatic(const Entry& e, uint32_t slot, Fn&& fn);
+  std::vector<Near> near_;            // by place in bodyColliders_
+  std::vector<NearItem> nearItems_;   // kNear for each of them
+  std::vector<uint32_t> movingSlot_;  // the place in bodyColliders_ of each of moving_
+  uint64_t staticBuild_ = 0;
   // This step's travel of each body that moved, by its object: open addressing in one array, so
   // a step allocates nothing.
   struct Motions {
@@ -223,7 +247,7 @@ void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, ui
     if (kTriggersOnly && !it.trigger) return;
     if (!kOverlapping || it.box.Overlaps(box)) visitOnce(it.index);
   };
-  for (uint32_t j : large) visitOnce(j);
+  for (const Item& it : large) consider(it);  // a solid's query skips large solids too
   if (items.empty()) return;
   auto cellOf = [&](float v) {
     float c = v / cell;
@@ -241,7 +265,12 @@ void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, ui
     for (int64_t x = x0; x <= x1; ++x)
       for (int64_t y = y0; y <= y1; ++y) {
         size_t row = static_cast<size_t>(((x - this->x0) * ny + (y - this->y0)) * nz - this->z0);
-        for (uint32_t p = start[row + z0], end = start[row + z1 + 1]; p < end; ++p) consider(items[p]);
+        if (kTriggersOnly) {
+          for (size_t c = row + z0; c <= row + z1; ++c)
+            for (uint32_t p = start[c], end = split[c]; p < end; ++p) consider(items[p]);
+        } else {
+          for (uint32_t p = start[row + z0], end = start[row + z1 + 1]; p < end; ++p) consider(items[p]);
+        }
       }
     return;
   }
@@ -254,17 +283,19 @@ void PhysicsWorld::Grid::Query(const Aabb& box, std::vector<uint64_t>& visit, ui
     for (int64_t y = y0; y <= y1; ++y)
       for (int64_t z = z0; z <= z1; ++z) {
         size_t b = CellHash(x, y, z) & mask;
-        for (uint32_t p = start[b]; p < start[b + 1]; ++p) consider(items[p]);
+        for (uint32_t p = start[b], end = kTriggersOnly ? split[b] : start[b + 1]; p < end; ++p) consider(items[p]);
       }
 }
 
 template <class Fn> void PhysicsWorld::ForEachNear(const Aabb& box, Fn&& fn) {
   Refresh();
   ++visitStamp_;
-  staticGrid_.Query(box, visitStatic_, visitStamp_, [&](uint32_t j) {
+  auto onStatic = [&](uint32_t j) {
     Collider* c = statics_[j].collider;
     if (c->participating() && c->worldShape().bounds().Overlaps(box)) fn(*c, c->worldShape());
-  });
+  };
+  staticTriggers_.Query(box, visitStatic_, visitStamp_, onStatic);
+  staticSolids_.Query(box, visitStatic_, visitStamp_, onStatic);
   for (auto& [c, body] : bodyColliders_)
     if (c->participating() && c->worldShape().bounds().Overlaps(box)) fn(*c, c->worldShape());
 }

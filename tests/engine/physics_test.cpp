@@ -118,6 +118,9 @@ TEST_F(PhysicsTest, TwoStaticCollidersOrTwoSolidsNeverPair) {
   GameObject* d = Make("d", {0, 0.6f, 0});
   Box(d, {1, 1, 1}, false);
   Listen(d);
+  GameObject* ground = Make("ground", {0, -0.5f, 0});  // too large for the grid's cells
+  Box(ground, {400, 1, 400}, false);
+  Listen(ground);
   Step(2);
   EXPECT_EQ(Take(), (Log{"a enter c", "b enter c", "a stay c", "b stay c"}));
 }
