@@ -48,6 +48,14 @@ Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
 
 inline float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 
+// Distance from `p` to the segment from `a` to `b`.
+inline float SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
+  Vec3 ab = b - a;
+  float len2 = glm::dot(ab, ab);
+  float t = len2 > 1e-12f ? glm::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return glm::length(p - (a + ab * t));
+}
+
 inline Vec3 MoveTowards(const Vec3& cur, const Vec3& target, float maxDelta) {
   Vec3 d = target - cur;
   float len = glm::length(d);

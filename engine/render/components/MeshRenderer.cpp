@@ -26,15 +26,6 @@ std::span<const EnumEntry<PrimitiveShape>> EnumNames<PrimitiveShape>::entries() 
 // cells, in a list every query visits); its transform is reported, so the first move takes it out
 // again. Renderers that moved lately, and new ones, are in a plain list every query hands out:
 // placing a walking character in the grid again each frame would cost more than testing it.
-namespace {
-float SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
-  Vec3 ab = b - a;
-  float len2 = glm::dot(ab, ab);
-  float t = len2 > 1e-12f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-  return glm::length(p - (a + ab * t));
-}
-}  // namespace
-
 class MeshIndex {
   struct Moving {
     MeshRenderer* m;
@@ -208,16 +199,11 @@ class MeshIndex {
     m->movingSlot_ = -1;
   }
 
-  // How far from its root's position the shape can reach, whatever the rotations below the root.
   static void Bound(Moving& e) {
     Transform::Reach r = e.t->ReachFromRoot();
     e.reachSeen = e.t->reachVersion();
     e.root = r.root;
-    const MeshRenderer& m = *e.m;
-    // A little slack covers the rounding of the real matrices.
-    float most = (0.5f * glm::length(m.Extents()) * r.scale) * (1 + kSlack) + kSlack;
-    float reach = (r.reach + r.scale * glm::length(m.offset)) * (1 + kSlack) + kSlack;
-    e.bound = reach + most + 10 * kSlack;
+    e.bound = e.m->BoundsFromReach(r).fromRoot;
   }
 
   void Place(MeshRenderer* m) {
@@ -267,6 +253,14 @@ class MeshIndex {
   std::vector<Moving> moving_;
   uint64_t stamp_ = 0, query_ = 0;
 };
+
+MeshRenderer::ReachBounds MeshRenderer::BoundsFromReach(const Transform::Reach& r) const {
+  // A little slack covers the rounding of the real matrices.
+  constexpr float kSlack = 1e-3f;
+  float radius = (0.5f * glm::length(Extents()) * r.scale) * (1 + kSlack) + kSlack;
+  float reach = (r.reach + r.scale * glm::length(offset)) * (1 + kSlack) + kSlack;
+  return {radius, reach + radius + 10 * kSlack};
+}
 
 MeshRenderer::MeshRenderer() {
   InstanceList<MeshRenderer>::Add(this, listSlot_);

@@ -58,6 +58,12 @@ class MeshRenderer final : public Component {
   // A sphere around the shape in the world (centre, radius), worked out again only after the
   // object or its shape changed.
   Vec4 WorldSphere() const;
+  // Bounds of the shape from its transform's reach, whatever the rotations below the reach's root
+  // (no matrix needed): the shape's radius, and how far from the root's position it can lie.
+  struct ReachBounds {
+    float radius, fromRoot;
+  };
+  ReachBounds BoundsFromReach(const Transform::Reach& r) const;
   // The sphere as last worked out, when it is still current (no matrix to compute); `t` is this
   // renderer's transform.
   bool CachedWorldSphere(const Transform& t, Vec4& out) const {

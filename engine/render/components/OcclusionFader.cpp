@@ -15,13 +15,6 @@ namespace tw {
 
 namespace {
 
-inline float SegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
-  Vec3 ab = b - a;
-  float len2 = glm::dot(ab, ab);
-  float t = len2 > 1e-12f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-  return glm::length(p - (a + ab * t));
-}
-
 // Does the segment pass through the unit box of `w` grown by `grow` world units on every side?
 bool SegmentHitsBox(const Mat4& w, const Vec3& a, const Vec3& b, float grow) {
   Mat4 inv = glm::inverse(w);
@@ -71,19 +64,15 @@ void OcclusionFader::Blockers(const Vec3& from, const Vec3& to, std::vector<Mesh
     // Cheap tests first: whether it is drawn at all, then its sphere. A sphere that would have to
     // be worked out again (a moving object) is first bounded from its transform's reach, which
     // needs no matrix: most are plainly too small or too far from the line of sight.
-    // Drawn this frame in this world (ShouldDraw() written out: this visits every renderer).
     const GameObject* g = mr->gameObject();
     if (!g || g->world() != &here || !g->live() || !mr->visible || !g->activeInHierarchy()) continue;
     const Transform& t = g->transform();
     Vec4 sphere;
     if (!mr->CachedWorldSphere(t, sphere)) {
       Transform::Reach r = t.ReachFromRoot();
-      // A little slack covers the rounding of the real matrices.
-      constexpr float kSlack = 1e-3f;
-      float most = (0.5f * glm::length(mr->Extents()) * r.scale) * (1 + kSlack) + kSlack;
-      if (2 * most < ignoreSmallerThan) continue;
-      float reach = (r.reach + r.scale * glm::length(mr->offset)) * (1 + kSlack) + kSlack;
-      if (SegmentDistance(r.root->position(), from, to) > reach + most + radius + 10 * kSlack) continue;
+      MeshRenderer::ReachBounds b = mr->BoundsFromReach(r);
+      if (2 * b.radius < ignoreSmallerThan) continue;
+      if (SegmentDistance(r.root->position(), from, to) > b.fromRoot + radius) continue;
       sphere = mr->WorldSphere();
     }
     float size = 2 * sphere.w;
