@@ -146,9 +146,15 @@ void PrintTable(const TableReporter& t) {
   }
   {
     Opt small = t.Ns("BM_PhysicsStep/1000"), big = t.Ns("BM_PhysicsStep/10000");
+    Opt pairs = Quot(t.Counter("BM_PhysicsStep/10000", "pairs"), t.Counter("BM_PhysicsStep/1000", "pairs"));
     rows.push_back({"physics step, 1k → 10k colliders, same density", Time(small) + " → " + Time(big),
-                    "linear would be " + Time(Div(small, 0.1)), Fmt(Quot(big, small), "%.1f× for 10×"), "≤ 11×",
-                    Verdict(Quot(big, small), 11)});
+                    "linear would be " + Time(Div(small, 0.1)) + "; trigger pairs " + Fmt(pairs, "%.2f×"),
+                    Fmt(Quot(big, small), "%.1f× for 10×"), "≤ 11×", Verdict(Quot(big, small), 11)});
+    // Not a goal: the same steps from an emptied core cache, to tell growth from cache capacity.
+    Opt coldSmall = t.Ns("BM_PhysicsStepColdCache/1000"), coldBig = t.Ns("BM_PhysicsStepColdCache/10000");
+    rows.push_back({"the same, each step from an emptied core cache", Time(coldSmall) + " → " + Time(coldBig),
+                    "linear would be " + Time(Div(coldSmall, 0.1)), Fmt(Quot(coldBig, coldSmall), "%.1f× for 10×"),
+                    "-", "-"});
   }
   {
     Opt main = t.Ns("BM_CrowdStep/200/1"), worker = t.Counter("BM_CrowdStep/200/1", "worker_us");

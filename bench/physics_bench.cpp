@@ -106,6 +106,30 @@ BENCHMARK(BM_PhysicsStep)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+// The same step with the core's own cache emptied before each one, outside the timing: both
+// sizes then start from the same state. In the tight loop above the 1k island's working set stays
+// in that cache between steps and the 10k island's (a few MB) does not, so the two rows together
+// tell the step's own growth from the cost of its data outgrowing the cache.
+void BM_PhysicsStepColdCache(benchmark::State& state) {
+  Island island(static_cast<int>(state.range(0)));
+  island.Step();
+  std::vector<char> elsewhere(size_t{4} << 20, 1);  // several times a core's cache of 512 KB
+  unsigned sum = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < elsewhere.size(); i += 64) sum += static_cast<unsigned char>(++elsewhere[i]);
+    state.ResumeTiming();
+    island.Step();
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_PhysicsStepColdCache)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Repetitions(6)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_OverlapSphere(benchmark::State& state) {
   Island island(static_cast<int>(state.range(0)));
   Random rng(5);

@@ -31,6 +31,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   raw->owner_ = this;
   ShapeChanged();
   components_.push_back(std::move(c));
+  if (components_.size() <= 64 && raw->IsBehaviour()) behaviourBits_ |= uint64_t{1} << (components_.size() - 1);
   raw->OnAttach();
   if (live_ && world_) {
     if (raw->IsBehaviour()) world_->RegisterBehaviour(static_cast<Behaviour*>(raw));
@@ -48,6 +49,12 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     }
   }
   return raw;
+}
+
+void GameObject::MarkBehaviours() {
+  behaviourBits_ = 0;
+  for (size_t i = 0; i < components_.size() && i < 64; ++i)
+    if (components_[i]->IsBehaviour()) behaviourBits_ |= uint64_t{1} << i;
 }
 
 Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {

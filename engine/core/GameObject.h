@@ -15,6 +15,18 @@ class Scene;
 class World;
 
 class GameObject final : public Object {
+  // What a frame reads of every object it visits (the active flags, the components, the parent
+  // and the transform) comes first, in one run of memory beside the object's header.
+  std::vector<std::unique_ptr<Component>> components_;
+  GameObject* parent_ = nullptr;
+  Transform* transform_ = nullptr;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool live_ = false;
+  bool destroyQueued_ = false;
+  // Bit i: components_[i] is a Behaviour (places from 64 on are not marked; see behaviourBits).
+  uint64_t behaviourBits_ = 0;
+
  public:
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
@@ -97,6 +109,10 @@ class GameObject final : public Object {
   void ShapeChanged();
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Which of the first 64 components are behaviours, a bit each by place: who hears a report
+  // finds its listeners without reading the other components. An object with more components
+  // than that marks only the first 64.
+  uint64_t behaviourBits() const { return behaviourBits_; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
   GameObject* parent() const { return parent_; }
 
@@ -123,17 +139,11 @@ class GameObject final : public Object {
   // A subtree just placed under `parent` (null: a root): its active flags and world matrices follow.
   void SettleUnder(GameObject* parent);
   void SetHierarchyActive(bool parentActive);
+  void MarkBehaviours();
 
-  std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
-  GameObject* parent_ = nullptr;
-  Transform* transform_ = nullptr;
   World* world_ = nullptr;
   Scene* scene_ = nullptr;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  bool live_ = false;
-  bool destroyQueued_ = false;
   uint64_t subtreeVersion_ = 0;
 };
 

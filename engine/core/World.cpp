@@ -240,7 +240,10 @@ void World::DestroyComponentNow(Component* c) {
   c->OnDestroyComponent();
   auto& v = g->components_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& u) { return u.get() == c; });
-  if (it != v.end()) v.erase(it);
+  if (it != v.end()) {
+    v.erase(it);
+    g->MarkBehaviours();
+  }
 }
 
 void World::ProcessDestroys() {

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -474,21 +475,19 @@ void Call(Behaviour* b, Collider& other, int kind) {
 }
 
 void Deliver(GameObject* g, Collider& other, int kind, std::vector<ObjectRef<Behaviour>>& scratch) {
+  const auto& components = g->components();
+  uint64_t bits = g->behaviourBits();
+  auto behaviour = [&](int i) { return static_cast<Behaviour*>(components[static_cast<size_t>(i)].get()); };
   // One behaviour (the usual case) needs no list held across the calls.
-  Behaviour* only = nullptr;
-  int n = 0;
-  for (auto& c : g->components())
-    if (c->isBehaviour()) {
-      only = static_cast<Behaviour*>(c.get());
-      if (++n > 1) break;
-    }
-  if (n == 1) {
+  if (components.size() <= 64 && bits != 0 && (bits & (bits - 1)) == 0) {
+    Behaviour* only = behaviour(std::countr_zero(bits));
     if (only->isActiveAndEnabled() && other.alive()) Call(only, other, kind);
     return;
   }
   scratch.clear();
-  for (auto& c : g->components())
-    if (c->isBehaviour()) scratch.emplace_back(static_cast<Behaviour*>(c.get()));
+  for (uint64_t m = bits; m; m &= m - 1) scratch.emplace_back(behaviour(std::countr_zero(m)));
+  for (size_t i = 64; i < components.size(); ++i)
+    if (components[i]->isBehaviour()) scratch.emplace_back(static_cast<Behaviour*>(components[i].get()));
   for (auto& r : scratch) {
     Behaviour* b = r.get();
     if (!b || !b->isActiveAndEnabled() || !other.alive()) continue;

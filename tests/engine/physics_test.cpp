@@ -125,6 +125,32 @@ TEST_F(PhysicsTest, TwoStaticCollidersOrTwoSolidsNeverPair) {
   EXPECT_EQ(Take(), (Log{"a enter c", "b enter c", "a stay c", "b stay c"}));
 }
 
+// Reports go to the behaviours an object has at the time: removing one moves the others up in
+// its list of components, and one added later hears from the next step on.
+TEST_F(PhysicsTest, ReportsReachTheBehavioursAnObjectHasNow) {
+  auto [zone, walker] = ZoneAndWalker();
+  Recorder* first = zone->GetComponent<Recorder>();
+  Listen(zone);
+  walker->transform().SetPosition({0, -1, 0});
+  auto zoneHeard = [&] {
+    Log got = Take();
+    return std::count_if(got.begin(), got.end(), [](const std::string& l) { return l.rfind("zone ", 0) == 0; });
+  };
+  Step();
+  EXPECT_EQ(zoneHeard(), 2);
+  w.Destroy(first);
+  Step(2);
+  Take();
+  Step();
+  EXPECT_EQ(zoneHeard(), 1);
+  struct Plain : Component {};
+  zone->AddComponent<Plain>();  // not a listener
+  Listen(zone);
+  Listen(zone)->SetEnabled(false);
+  Step();
+  EXPECT_EQ(zoneHeard(), 2);
+}
+
 // Leaving the world while overlapping ends a pair without an exit; coming back is a new enter.
 TEST_F(PhysicsTest, DisableOrDeactivateWhileInsideSendsNoExitAndReturnEntersAgain) {
   struct Case {
