@@ -2,8 +2,8 @@
 // library doing the same job) or its floor (a bare loop, the frame budget), all from this one run.
 // Rows whose benchmarks were filtered out show "-".
 #include <benchmark/benchmark.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>

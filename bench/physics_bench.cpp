@@ -85,6 +85,11 @@ struct Island {
   }
 };
 
+// The two sizes whose ratio the table reports, repeated so that their runs take turns.
+void TwoIslands(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Repetitions(6)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
   Island island(static_cast<int>(state.range(0)));
   island.Step();
@@ -99,12 +104,7 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["pairs"] = pairs / steps;
   state.counters["pairsPerMover"] = pairs / steps / static_cast<double>(island.walkers.size() + island.arrows.size());
 }
-BENCHMARK(BM_PhysicsStep)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Repetitions(6)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Apply(TwoIslands);
 
 // The same step with the core's own cache emptied before each one, outside the timing: both
 // sizes then start from the same state. In the tight loop above the 1k island's working set stays
@@ -123,12 +123,7 @@ void BM_PhysicsStepColdCache(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_PhysicsStepColdCache)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Repetitions(6)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepColdCache)->Apply(TwoIslands);
 
 void BM_OverlapSphere(benchmark::State& state) {
   Island island(static_cast<int>(state.range(0)));
