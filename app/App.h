@@ -25,7 +25,7 @@ struct Options {
   std::string scenarioFile;   // `scenario FILE.json`
   bool checkChain = false;    // `check-chain`
   bool autoplay = false;      // `autoplay`
-  double autoplayMinutes = 60;
+  double autoplayMinutes = 90;
   double deadEndMinutes = 5;  // no progress for this long ends the run as a dead end
   std::string autoplayUntil;  // a number of claimed tasks, or a task type
   std::string reportDir;

@@ -77,7 +77,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   chain->add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   auto* play = cli.add_subcommand("autoplay", "Play the game headless with the autoplayer and report the run");
-  play->add_option("--minutes", o.autoplayMinutes, "Simulated minutes at most (default 60)")->check(CLI::Range(0.0, 100000.0));
+  play->add_option("--minutes", o.autoplayMinutes, "Simulated minutes at most (default 90)")->check(CLI::Range(0.0, 100000.0));
   play->add_option("--seed", o.seed, "Seed of the game's random numbers (default 1)");
   play->add_option("--report", o.reportDir, "Write report.md, timeline.csv and curves.svg into this directory");
   play->add_option("--save-dir", o.saveDir, "Play on this save (default: a fresh temporary one)");

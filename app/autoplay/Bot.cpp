@@ -47,6 +47,11 @@ constexpr float kPickupOnTheWay = 5.0f;
 constexpr float kGiveUpSeconds = 20.0f;
 // Enemies this near are fought where the player stands.
 constexpr float kFightRange = 3.5f;
+// A tower under attack is supplied once it holds this few arrows, with loads this large, until it
+// holds more than kDefendUntil: making a load takes a minute or so, and a small one buys little.
+constexpr int kDefendBelow = 5;
+constexpr int kDefendUntil = 15;
+constexpr int kDefendLoad = 30;
 // A piece this near a standing node lies inside it: out of reach until the node breaks.
 constexpr float kInsideNode = 1.2f;
 
@@ -354,6 +359,7 @@ Intent Bot::Decide() {
     i.targetObject = nearest->object;
     i.radius = kPieceReach;
     i.doing = "picking up " + NameOf(nearest->type);
+    upgradeWanted_ = upgradeWanted;  // a piece on the way does not end a purchase in hand
     return i;
   }
   if (Defend(i)) return i;
@@ -362,15 +368,26 @@ Intent Bot::Decide() {
 
 bool Bot::Defend(Intent& out) {
   const Perception& see = perception_;
-  // Start when a tower under attack is nearly out; go on until a load is handed over. Then the
-  // chain has its turn for a while: a tower that drains faster than one player can carry would
-  // otherwise keep him carrying for good.
+  // Start when a tower under attack is nearly out; go on until a load is handed over, all of it.
+  // Then the chain has its turn for a while (a tower that drains faster than one player can carry
+  // would otherwise keep him carrying for good), unless the load left the tower as low as it was.
   int carried = see.Count(StoneType::arrow);
-  if (defending_ && carried < defendCarried_) {
-    defending_ = false;
-    defendRestUntil_ = time_ + 60.0;
-  }
+  if (defending_ && carried < defendCarried_) handing_ = true, handedAt_ = time_;
   defendCarried_ = carried;
+  if (handing_) {
+    GameObject* drop = defendDrop_.get();
+    // A drop that stops taking (for ten seconds) ends the hand-over with the rest still carried.
+    if (carried > 0 && drop && drop->activeInHierarchy() && time_ - handedAt_ < 10.0) {
+      out = StandIn(drop, "supplying tower " + std::to_string(defendTower_) + ": handing over the arrows");
+      return true;
+    }
+    handing_ = false;
+    defending_ = false;
+    int left = 0;
+    for (const TowerView& t : see.towers())
+      if (t.id == defendTower_) left = t.arrows;
+    if (left > kDefendBelow) defendRestUntil_ = time_ + 60.0;
+  }
   // A tower that runs low while under attack (an enemy near it, or its health down); one that
   // nobody attacks needs no arrows.
   ContentDB* db = ContentDB::Current();
@@ -386,7 +403,7 @@ bool Bot::Defend(Intent& out) {
   const TowerView* low = nullptr;
   GameObject* drop = nullptr;
   for (const TowerView& t : see.towers()) {
-    if (t.arrows > (defending_ ? 15 : 5) || (low && t.arrows >= low->arrows)) continue;
+    if (t.arrows > (defending_ ? kDefendUntil : kDefendBelow) || (low && t.arrows >= low->arrows)) continue;
     GameObject* zone = dropOf(t.id);
     if (!zone) continue;
     bool attacked = t.maxHealth > 0 && t.health < t.maxHealth;
@@ -399,7 +416,9 @@ bool Bot::Defend(Intent& out) {
   }
   if (!drop) return false;
   defending_ = true;
-  out = DeliverTo(drop, StoneType::arrow);
+  defendTower_ = low->id;
+  defendDrop_.reset(drop);
+  out = DeliverTo(drop, StoneType::arrow, kDefendLoad);
   out.doing = "supplying tower " + std::to_string(low->id) + " (" + std::to_string(low->arrows) + " arrows left): " + out.doing;
   return true;
 }
@@ -678,7 +697,7 @@ Intent Bot::PayAt(GameObject* target, const std::string& what) {
   return g;
 }
 
-Intent Bot::DeliverTo(GameObject* target, StoneType type) {
+Intent Bot::DeliverTo(GameObject* target, StoneType type, int load) {
   const Perception& see = perception_;
   Intent i;
   i.doing = "bringing " + NameOf(type) + " to " + ObjectName(target);
@@ -691,9 +710,9 @@ Intent Bot::DeliverTo(GameObject* target, StoneType type) {
   // Carry a load before walking over: a full trip, or all that the task still counts.
   int have = see.Count(type);
   bool standing = paying_.get() == target;
-  if (have <= 0 || (!standing && see.packRoom() > 0 && have < 10)) {
+  if (have <= 0 || (!standing && see.packRoom() > 0 && have < load)) {
     paying_.reset();
-    Intent g = Gather(type, 10 - have, i.doing);
+    Intent g = Gather(type, load - have, i.doing);
     if (have > 0 && !g.blocker.empty()) return StandIn(target, i.doing);
     return g;
   }
@@ -1050,6 +1069,16 @@ Intent Bot::BuyUpgrade(UpgradeType type, int level) {
   }
   GameObject* zone = zones.front()->gameObject();
   if (!panel->_panelStatue) {
+    // The panel opens as the player walks in: one standing inside with it shut (it was closed
+    // after a detour for a pickup, say) steps out and walks in again.
+    Vec3 me = see.playerPosition();
+    if (reenter_.get() == zone) {
+      if (!InZone(zone, me, 0.9f)) reenter_.reset();
+      else return StepOut(zone, i.doing + ": stepping out to walk in afresh");
+    } else if (InZone(zone, me, -0.3f)) {
+      reenter_.reset(zone);
+      return StepOut(zone, i.doing + ": stepping out to walk in afresh");
+    }
     i.act = Intent::Act::walk;
     i.target = zone->transform().position();
     i.radius = 0.5f;

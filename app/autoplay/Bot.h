@@ -67,7 +67,8 @@ class Bot {
   Intent Gather(StoneType type, int want, const std::string& purpose);
   Vec3 DigSpot(const NodeView& node);
   Intent PayAt(GameObject* target, const std::string& what);
-  Intent DeliverTo(GameObject* target, StoneType type);
+  // Carries a load of at least `load` (or a full backpack) before walking over.
+  Intent DeliverTo(GameObject* target, StoneType type, int load = 10);
   Intent Hunt();
   Intent BuyUpgrade(UpgradeType type, int level);
   Intent Sell(StoneType type, int amount);
@@ -110,6 +111,10 @@ class Bot {
   bool defending_ = false;
   int defendCarried_ = 0;        // arrows carried at the last look while supplying
   double defendRestUntil_ = -1;  // no new supply run before then
+  bool handing_ = false;         // a load is being handed over: the rest of it follows
+  double handedAt_ = -1;         // the last arrow of it taken, then
+  int defendTower_ = 0;          // the tower supplied, and its arrow drop
+  ObjectRef<GameObject> defendDrop_;
   // An upgrade that helps is being bought (the panel stays open for it).
   bool upgradeWanted_ = false;
   ObjectRef<GameObject> offMat_;

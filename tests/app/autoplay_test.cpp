@@ -183,3 +183,33 @@ TEST(Autoplay, TheSameSeedGivesTheSameReport) {
   EXPECT_GE(std::count(files[0][1].begin(), files[0][1].end(), '\n'), 2);
   EXPECT_NE(files[0][2].find("<polyline"), std::string::npos);
 }
+
+// From the start of the second island (a save the bot left there, in tests/fixtures), the bot
+// plays the rest of the chain and tower 22 never falls: the island makes its own arrows, and a
+// load carried to the tower is handed over whole.
+TEST(Autoplay, PlaysTheSecondIslandThroughWithoutAFall) {
+  std::ifstream in(fs::path(TW_SOURCE_DIR) / "tests" / "fixtures" / "LevelOneStart.json");
+  ASSERT_TRUE(in);
+  nlohmann::json fixture = nlohmann::json::parse(in);
+  fs::path save = TempDir("levelone");
+  {
+    tw::PrefStore store(save.string());
+    tw::Prefs::SetStore(&store);
+    for (const auto& [key, value] : fixture["prefs"].items()) {
+      if (value.is_string()) tw::Prefs::SetString(key, value.get<std::string>());
+      else tw::Prefs::SetInt(key, value.get<int>());
+    }
+    tw::Prefs::Save();
+    tw::Prefs::SetStore(nullptr);
+  }
+  Options o;
+  o.saveDir = save.string();
+  o.seed = 2;
+  o.fps = 30;
+  o.autoplayMinutes = 40;
+  Played r = Autoplay(o);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("the chain is finished"), std::string::npos) << r.out << r.err;
+  for (const std::string& restart : r.record.restarts) EXPECT_EQ(restart.find("fell"), std::string::npos) << restart;
+  fs::remove_all(save);
+}
