@@ -1082,8 +1082,7 @@ Intent Bot::BuyUpgrade(UpgradeType type, int level) {
     i.act = Intent::Act::walk;
     i.target = zone->transform().position();
     i.radius = 0.5f;
-    i.doing += ": walking into the upgrade building";
-    i.waitingFor = "the upgrade panel to open";
+    i.doing += ": walking into the upgrade building";  // a walk, not a wait: it opens on the way in
     return i;
   }
   if (panel->_currentOpenPanel != entry->panelTypes) {
