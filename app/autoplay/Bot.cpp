@@ -372,7 +372,10 @@ bool Bot::Defend(Intent& out) {
   // Then the chain has its turn for a while (a tower that drains faster than one player can carry
   // would otherwise keep him carrying for good), unless the load left the tower as low as it was.
   int carried = see.Count(StoneType::arrow);
-  if (defending_ && carried < defendCarried_) handing_ = true, handedAt_ = time_;
+  if (defending_ && carried < defendCarried_) {
+    handing_ = true;
+    handedAt_ = time_;
+  }
   defendCarried_ = carried;
   if (handing_) {
     GameObject* drop = defendDrop_.get();

@@ -21,6 +21,11 @@ std::span<const EnumEntry<PrimitiveShape>> EnumNames<PrimitiveShape>::entries() 
   return e;
 }
 
+namespace {
+// A little slack on bounds worked out without the real matrices covers their rounding.
+constexpr float kSlack = 1e-3f;
+}  // namespace
+
 // The renderers by where they are, shared by every world. A renderer that has not moved for
 // kSettleQueries queries sits in a hashed grid of its world sphere (or, when that covers too many
 // cells, in a list every query visits); its transform is reported, so the first move takes it out
@@ -123,7 +128,6 @@ class MeshIndex {
  private:
   static constexpr float kCell = 4.0f;
   static constexpr int64_t kMaxCells = 64;  // a sphere over more cells is a large one
-  static constexpr float kSlack = 1e-3f;
   static constexpr int32_t kBias = 1 << 20;
   static constexpr uint64_t kSettleQueries = 120;  // about a second of frames
 
@@ -255,8 +259,6 @@ class MeshIndex {
 };
 
 MeshRenderer::ReachBounds MeshRenderer::BoundsFromReach(const Transform::Reach& r) const {
-  // A little slack covers the rounding of the real matrices.
-  constexpr float kSlack = 1e-3f;
   float radius = (0.5f * glm::length(Extents()) * r.scale) * (1 + kSlack) + kSlack;
   float reach = (r.reach + r.scale * glm::length(offset)) * (1 + kSlack) + kSlack;
   return {radius, reach + radius + 10 * kSlack};
