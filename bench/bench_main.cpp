@@ -155,6 +155,11 @@ void PrintTable(const TableReporter& t) {
     rows.push_back({"the same, each step from an emptied core cache", Time(coldSmall) + " → " + Time(coldBig),
                     "linear would be " + Time(Div(coldSmall, 0.1)), Fmt(Quot(coldBig, coldSmall), "%.1f× for 10×"),
                     "-", "-"});
+    // Not a goal either: what the memory behind the reports costs on its own, with no physics.
+    Opt floorSmall = t.Ns("BM_PhysicsFloor/1000"), floorBig = t.Ns("BM_PhysicsFloor/10000");
+    rows.push_back({"the floor: bodies moved, their shapes, each report's behaviour called", Time(floorSmall) + " → " + Time(floorBig),
+                    "linear would be " + Time(Div(floorSmall, 0.1)), Fmt(Quot(floorBig, floorSmall), "%.1f× for 10×"),
+                    "-", "-"});
   }
   {
     Opt main = t.Ns("BM_CrowdStep/200/1"), worker = t.Counter("BM_CrowdStep/200/1", "worker_us");

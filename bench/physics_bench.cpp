@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -20,9 +21,17 @@ using namespace tw;
 class Counter : public Behaviour {
  public:
   int64_t n = 0;
-  void OnTriggerEnter(Collider&) override { ++n; }
-  void OnTriggerStay(Collider&) override { ++n; }
+  // When set, every report heard is written down (the floor below replays one step's list).
+  static inline std::vector<std::pair<Counter*, Collider*>>* heard = nullptr;
+  void OnTriggerEnter(Collider& other) override { Hear(other); }
+  void OnTriggerStay(Collider& other) override { Hear(other); }
   void OnTriggerExit(Collider&) override { ++n; }
+
+ private:
+  void Hear(Collider& other) {
+    ++n;
+    if (heard) heard->emplace_back(this, &other);
+  }
 };
 
 struct Island {
@@ -73,6 +82,10 @@ struct Island {
     }
   }
   void Step() {
+    Move();
+    physics->FixedStep(*w, 0.02f);
+  }
+  void Move() {
     // Walkers stroll; whatever leaves the island comes back on the other side.
     for (GameObject* g : walkers) g->transform().Translate({0.03f, 0, 0.02f});
     for (auto* list : {&walkers, &arrows})
@@ -81,7 +94,6 @@ struct Island {
         if (p.x > side || p.x < 0 || p.z > side || p.z < 0)
           g->transform().SetPosition({std::fmod(p.x + side, side), p.y, std::fmod(p.z + side, side)});
       }
-    physics->FixedStep(*w, 0.02f);
   }
 };
 
@@ -124,6 +136,40 @@ void BM_PhysicsStepColdCache(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_PhysicsStepColdCache)->Apply(TwoIslands);
+
+// The floor under the step: only the reads that any step reporting these pairs has to make. The
+// island moves as in a step, each body is moved by its velocity, each moving collider's shape is
+// brought up to date, and each behaviour that heard a report in one real step hears it again
+// (checked enabled, then called). No broad phase, no pair bookkeeping: what this costs at each size
+// is what the memory behind the reports costs.
+void BM_PhysicsFloor(benchmark::State& state) {
+  Island island(static_cast<int>(state.range(0)));
+  island.Step();
+  std::vector<std::pair<Counter*, Collider*>> reports;
+  Counter::heard = &reports;
+  island.Step();
+  Counter::heard = nullptr;
+  std::vector<std::pair<Transform*, RigidBody*>> bodies;
+  std::vector<Collider*> shapes;
+  for (auto* list : {&island.walkers, &island.arrows})
+    for (GameObject* g : *list) {
+      bodies.emplace_back(&g->transform(), g->GetComponent<RigidBody>());
+      shapes.push_back(g->GetComponent<Collider>());
+    }
+  const float dt = 0.02f;
+  float sum = 0;
+  for (auto _ : state) {
+    island.Move();
+    for (auto [t, rb] : bodies)
+      if (!rb->isKinematic) t->SetPosition(t->position() + rb->velocity * dt);
+    for (Collider* c : shapes) sum += c->bounds().min.x;
+    for (auto [listener, other] : reports)
+      if (listener->isActiveAndEnabled()) listener->OnTriggerStay(*other);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["reports"] = static_cast<double>(reports.size());
+}
+BENCHMARK(BM_PhysicsFloor)->Apply(TwoIslands);
 
 void BM_OverlapSphere(benchmark::State& state) {
   Island island(static_cast<int>(state.range(0)));
