@@ -155,7 +155,12 @@ void PrintTable(const TableReporter& t) {
     rows.push_back({"the same, each step from an emptied core cache", Time(coldSmall) + " → " + Time(coldBig),
                     "linear would be " + Time(Div(coldSmall, 0.1)), Fmt(Quot(coldBig, coldSmall), "%.1f× for 10×"),
                     "-", "-"});
-    // Not a goal either: what the memory behind the reports costs on its own, with no physics.
+    // Not a goal either: the step with all of its own state in compact arrays of its own.
+    Opt sketchSmall = t.Ns("BM_PhysicsSketch/1000"), sketchBig = t.Ns("BM_PhysicsSketch/10000");
+    rows.push_back({"a sketch of the step with its state in arrays of its own, same pairs", Time(sketchSmall) + " → " + Time(sketchBig),
+                    "linear would be " + Time(Div(sketchSmall, 0.1)), Fmt(Quot(sketchBig, sketchSmall), "%.1f× for 10×"),
+                    "-", "-"});
+    // Nor this: what the memory behind the reports costs on its own, with no physics.
     Opt floorSmall = t.Ns("BM_PhysicsFloor/1000"), floorBig = t.Ns("BM_PhysicsFloor/10000");
     rows.push_back({"the floor: bodies moved, their shapes, each report's behaviour called", Time(floorSmall) + " → " + Time(floorBig),
                     "linear would be " + Time(Div(floorSmall, 0.1)), Fmt(Quot(floorBig, floorSmall), "%.1f× for 10×"),

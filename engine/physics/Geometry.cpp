@@ -271,6 +271,22 @@ bool SweepSurelyApart(const WorldShape& s, const Vec3& travel, const WorldShape&
   return apart > reach * (1 + 1e-3f) + 1e-4f + 1e-5f * far;
 }
 
+bool OverlapDuringStep(const WorldShape& s, const Vec3& sTravel, const WorldShape& t, const Vec3& tTravel) {
+  if (Overlap(s, t)) return true;
+  // Sweep the relative travel of this step, sampled finer than either shape is thick.
+  Vec3 rel = sTravel - tTravel;
+  float dist = glm::length(rel);
+  if (dist < 1e-6f) return false;
+  if (SweepSurelyApart(s, -rel, t)) return false;  // no sample below can meet it
+  float stepLen = std::max(0.02f, 0.5f * std::min(s.thickness(), t.thickness()));
+  int n = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, 128);
+  for (int i = 0; i < n; ++i) {
+    float back = 1.0f - static_cast<float>(i) / static_cast<float>(n);  // 1 = where it started
+    if (Overlap(s.Moved(-rel * back), t)) return true;
+  }
+  return false;
+}
+
 bool RayShape(const Vec3& o, const Vec3& d, const WorldShape& s, float& tOut, Vec3& nOut) {
   if (s.kind == WorldShape::Kind::Box) {
     Vec3 lo = ToLocal(s, o);

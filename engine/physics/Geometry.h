@@ -52,6 +52,10 @@ bool Overlap(const WorldShape& s, const WorldShape& t);
 // that this rules out never overlap.
 bool SweepSurelyApart(const WorldShape& s, const Vec3& travel, const WorldShape& t);
 
+// Whether `s` and `t`, which have just moved by `sTravel` and `tTravel` in this step, met at any
+// point of it: where they are now, or at samples of their relative travel finer than either is thick.
+bool OverlapDuringStep(const WorldShape& s, const Vec3& sTravel, const WorldShape& t, const Vec3& tTravel);
+
 // A ray (unit direction) entering the shape at distance `t` (>= 0) with surface normal `n`.
 // A ray that starts inside a shape does not hit it.
 bool RayShape(const Vec3& origin, const Vec3& dir, const WorldShape& s, float& t, Vec3& n);

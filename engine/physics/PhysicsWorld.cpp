@@ -303,20 +303,7 @@ void PhysicsWorld::FixedStep(World& w, float dt) {
 }
 
 bool PhysicsWorld::Touches(const Entry& e, const Entry& o) const {
-  if (!e.box.Overlaps(o.box)) return false;
-  if (Overlap(e.shape, o.shape)) return true;
-  // Sweep the relative travel of this step, sampled finer than either shape is thick.
-  Vec3 rel = e.motion - o.motion;
-  float dist = glm::length(rel);
-  if (dist < 1e-6f) return false;
-  if (SweepSurelyApart(e.shape, -rel, o.shape)) return false;  // no sample below can meet it
-  float stepLen = std::max(0.02f, 0.5f * std::min(e.shape.thickness(), o.shape.thickness()));
-  int n = std::clamp(static_cast<int>(std::ceil(dist / stepLen)), 1, 128);
-  for (int i = 0; i < n; ++i) {
-    float back = 1.0f - static_cast<float>(i) / static_cast<float>(n);  // 1 = where it started
-    if (Overlap(e.shape.Moved(-rel * back), o.shape)) return true;
-  }
-  return false;
+  return e.box.Overlaps(o.box) && OverlapDuringStep(e.shape, e.motion, o.shape, o.motion);
 }
 
 namespace {
