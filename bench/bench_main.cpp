@@ -150,21 +150,17 @@ void PrintTable(const TableReporter& t) {
     rows.push_back({"physics step, 1k → 10k colliders, same density", Time(small) + " → " + Time(big),
                     "linear would be " + Time(Div(small, 0.1)) + "; trigger pairs " + Fmt(pairs, "%.2f×"),
                     Fmt(Quot(big, small), "%.1f× for 10×"), "≤ 11×", Verdict(Quot(big, small), 11)});
-    // Not a goal: the same steps from an emptied core cache, to tell growth from cache capacity.
-    Opt coldSmall = t.Ns("BM_PhysicsStepColdCache/1000"), coldBig = t.Ns("BM_PhysicsStepColdCache/10000");
-    rows.push_back({"the same, each step from an emptied core cache", Time(coldSmall) + " → " + Time(coldBig),
-                    "linear would be " + Time(Div(coldSmall, 0.1)), Fmt(Quot(coldBig, coldSmall), "%.1f× for 10×"),
-                    "-", "-"});
-    // Not a goal either: the step with all of its own state in compact arrays of its own.
-    Opt sketchSmall = t.Ns("BM_PhysicsSketch/1000"), sketchBig = t.Ns("BM_PhysicsSketch/10000");
-    rows.push_back({"a sketch of the step with its state in arrays of its own, same pairs", Time(sketchSmall) + " → " + Time(sketchBig),
-                    "linear would be " + Time(Div(sketchSmall, 0.1)), Fmt(Quot(sketchBig, sketchSmall), "%.1f× for 10×"),
-                    "-", "-"});
-    // Nor this: what the memory behind the reports costs on its own, with no physics.
-    Opt floorSmall = t.Ns("BM_PhysicsFloor/1000"), floorBig = t.Ns("BM_PhysicsFloor/10000");
-    rows.push_back({"the floor: bodies moved, their shapes, each report's behaviour called", Time(floorSmall) + " → " + Time(floorBig),
-                    "linear would be " + Time(Div(floorSmall, 0.1)), Fmt(Quot(floorBig, floorSmall), "%.1f× for 10×"),
-                    "-", "-"});
+    // Rows without a goal that tell the step's own growth from its data's, each 1k against 10k.
+    auto growth = [&](const std::string& what, const std::string& bench) {
+      Opt at1k = t.Ns(bench + "/1000"), at10k = t.Ns(bench + "/10000");
+      rows.push_back({what, Time(at1k) + " → " + Time(at10k), "linear would be " + Time(Div(at1k, 0.1)),
+                      Fmt(Quot(at10k, at1k), "%.1f× for 10×"), "-", "-"});
+    };
+    growth("the same, each step from an emptied core cache", "BM_PhysicsStepColdCache");
+    // The step with all of its own state in compact arrays of its own.
+    growth("a sketch of the step with its state in arrays of its own, same pairs", "BM_PhysicsSketch");
+    // What the memory behind the reports costs on its own, with no physics.
+    growth("the floor: bodies moved, their shapes, each report's behaviour called", "BM_PhysicsFloor");
   }
   {
     Opt main = t.Ns("BM_CrowdStep/200/1"), worker = t.Counter("BM_CrowdStep/200/1", "worker_us");
